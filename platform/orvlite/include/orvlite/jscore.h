@@ -1,0 +1,106 @@
+#pragma once
+
+// The host's JavaScript core as an extension module sees it. A host installs its core
+// with orvlite::SetORVJSCore; GetORVJSCore answers it, or null before that.
+
+#include <QString>
+#include <QVector>
+
+#include "jsextension.h"
+#include "jsonvalue.h"
+
+// One registered member, as the registry keeps it.
+struct JSMemberInfo
+{
+    QString name;
+    bool isProperty = false;
+    quint32 flags = 0;
+    qint32 resultType = 0;
+    JSMemberHandler handler = nullptr;
+    QVector<JSParamSpec> params;
+};
+
+// Per-class member table; the module reads only its element count.
+class ORVLITE_API JSMemberTable
+{
+public:
+    int count() const { return m_members.size(); }
+    const QVector<JSMemberInfo>& members() const { return m_members; }
+    QVector<JSMemberInfo>& members() { return m_members; }
+
+private:
+    QVector<JSMemberInfo> m_members;
+};
+
+struct IJSFunctionCaller
+{
+    virtual ~IJSFunctionCaller() = default;
+    virtual int callFunction(const JSCallContext* context, const KJSVariant& function,
+                             const KJSVariantList& arguments, int flag) = 0;
+};
+
+struct IJSClassIdFactory
+{
+    virtual ~IJSClassIdFactory() = default;
+    virtual int newClassId(int first, int second) = 0;
+};
+
+struct IJSEventDispatcher
+{
+    virtual ~IJSEventDispatcher() = default;
+    virtual int addListener(const QString& eventName, const JSCallContext* context, const KJSVariant& listener,
+                            KJSVariant* error) = 0;
+    virtual int removeListener(const QString& eventName, const JSCallContext* context, const KJSVariant& listener,
+                               KJSVariant* error) = 0;
+    virtual void dispatch(const QString& eventName, const JSCallContext* context, const KJSVariantList& arguments) = 0;
+    virtual int getAllEventInfo(KJSVariant* result) = 0;
+};
+
+struct IJSEventDispatcherFactory
+{
+    virtual ~IJSEventDispatcherFactory() = default;
+    virtual IJSEventDispatcher* getDispatcher(int classId) = 0;
+};
+
+struct IJSRegistry
+{
+    virtual ~IJSRegistry() = default;
+    // Turns the object into the target value; the host stores userData with setUserData.
+    virtual int attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int flags) = 0;
+    virtual int completeCall(const JSCallContext* context, KJSVariant* result, KJSVariant* hostValue) = 0;
+    virtual void mergeMembers(JSMemberTable* from, JSMemberTable* into) = 0;
+    // Member id of the key, or -1.
+    virtual int resolveMember(JSMemberTable* table, const QString& key) = 0;
+    virtual const JSMemberInfo* findMember(JSMemberTable* table, int memberId, int kind) = 0;
+    // Followed by paramCount JSParamSpec records, by value.
+    virtual int defineMember(JSMemberTable* table, const wchar_t* name, int isProperty, quint32 flags,
+                             int resultType, JSMemberHandler handler, int paramCount, ...) = 0;
+};
+
+struct IORVJSCore
+{
+    virtual ~IORVJSCore() = default;
+    virtual IJSFunctionCaller* getFunctionCaller() = 0;
+    virtual IJSClassIdFactory* getClassIdFactory() = 0;
+    virtual IJSEventDispatcherFactory* getEventDispatcherFactory() = 0;
+    virtual IJSRegistry* getRegistry() = 0;
+};
+
+namespace orvlite {
+ORVLITE_API IORVJSCore* GetORVJSCore();
+// Installs the process's core (null uninstalls); the caller keeps ownership.
+ORVLITE_API void SetORVJSCore(IORVJSCore* core);
+
+// The member bookkeeping every core shares: defineMember appends, mergeMembers appends
+// the new table's members, member ids are positions counted from 1. Cores add how
+// objects reach their pages (attachObject, completeCall).
+class ORVLITE_API KJSMemberRegistry : public IJSRegistry
+{
+public:
+    void mergeMembers(JSMemberTable* from, JSMemberTable* into) override;
+    int resolveMember(JSMemberTable* table, const QString& key) override;
+    const JSMemberInfo* findMember(JSMemberTable* table, int memberId, int kind) override;
+    int defineMember(JSMemberTable* table, const wchar_t* name, int isProperty, quint32 flags, int resultType,
+                     JSMemberHandler handler, int paramCount, ...) override;
+};
+} // namespace orvlite

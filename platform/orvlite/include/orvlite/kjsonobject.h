@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAtomicInt>
+#include <QVector>
+
+#include "jsonvalue.h"
+
+namespace orvlite {
+
+// The host's own JSON object: members in insertion order, reference counted.
+class ORVLITE_API KJsonObject : public IJSONValue
+{
+public:
+    KJsonObject();
+    static KJsonObject* create() { return new KJsonObject; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override;
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    int STDMETHODCALLTYPE size() override;
+    int STDMETHODCALLTYPE getEntries(int count, KJSVariant* names, KJSVariant* values) override;
+    int STDMETHODCALLTYPE clear() override;
+    int STDMETHODCALLTYPE getKeys(QStringList& keys) override;
+    bool STDMETHODCALLTYPE contains(const QString& name) override;
+    HRESULT STDMETHODCALLTYPE getValue(const QString& name, VARIANT* out) override;
+    int STDMETHODCALLTYPE setValue(const QString& name, const KJSVariant& value) override;
+    void STDMETHODCALLTYPE setBool(const QString& name, bool value) override;
+    void STDMETHODCALLTYPE setInt(const QString& name, qint32 value) override;
+    void STDMETHODCALLTYPE setDouble(const QString& name, double value) override;
+    void STDMETHODCALLTYPE setString(const QString& name, const QString& value) override;
+    int STDMETHODCALLTYPE setVariant(const QString& name, const KJSVariant& value) override;
+    bool STDMETHODCALLTYPE getBool(const QString& name, bool defaultValue) override;
+    qint32 STDMETHODCALLTYPE getInt(const QString& name, qint32 defaultValue) override;
+    double STDMETHODCALLTYPE getDouble(const QString& name, double defaultValue) override;
+    QString STDMETHODCALLTYPE getString(const QString& name, const QString& defaultValue) override;
+    HRESULT STDMETHODCALLTYPE getObject(const QString& name, IJSONValue** out) override;
+
+private:
+    virtual ~KJsonObject();
+    int indexOf(const QString& name) const;
+    const KJSVariant* find(const QString& name) const;
+
+    QAtomicInt m_refCount;
+    QVector<QPair<QString, KJSVariant>> m_members;
+};
+
+} // namespace orvlite

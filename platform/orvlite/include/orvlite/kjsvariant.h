@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <QList>
+#include <QString>
+
+#include <oleauto/oleauto.h>
+#include "orvlite_global.h"
+
+// Host value codes carried in a variant's type beside the standard VARTYPEs.
+enum KJSHostCode : VARTYPE {
+    KJSHostCodeFirst = 0x8001,
+    KJSHostString = 0x8002,   // text whose BSTR lives in the shared holder, like VT_BSTR
+    KJSHostObject = 0x8003,   // a JavaScript object (also the registration type of object values)
+    KJSHostBlock = 0x8006,    // a host memory block, opaque to the module
+    KJSHostCodeLast = 0x800A,
+};
+
+// Owns one BSTR; copies of a KJSVariant share it, the last one frees it.
+class ORVLITE_API KJSBstrHolder
+{
+public:
+    explicit KJSBstrHolder(BSTR bstr) : m_bstr(bstr) {}
+    ~KJSBstrHolder();
+    KJSBstrHolder(const KJSBstrHolder&) = delete;
+    KJSBstrHolder& operator=(const KJSBstrHolder&) = delete;
+    BSTR bstr() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
+
+// The host's value type: an OLE variant plus a shared holder of its BSTR.
+class ORVLITE_API KJSVariant
+{
+public:
+    KJSVariant();
+    KJSVariant(const KJSVariant& other);
+    KJSVariant(KJSVariant&& other) noexcept;
+    KJSVariant& operator=(const KJSVariant& other);
+    KJSVariant& operator=(KJSVariant&& other) noexcept;
+    ~KJSVariant();
+
+    // Takes a copy of a plain VARIANT (VariantCopy, BSTR copied into a holder).
+    explicit KJSVariant(const VARIANT& v);
+
+    static KJSVariant fromString(const QString& text);
+    static KJSVariant fromBool(bool value);
+    static KJSVariant fromInt(qint32 value);
+    static KJSVariant fromInt64(qint64 value);
+    static KJSVariant fromDouble(double value);
+    static KJSVariant fromUnknown(IUnknown* object); // adds a reference
+    static KJSVariant null();
+
+    VARTYPE vt() const { return m_var.vt; }
+    bool isEmptyOrNull() const { return m_var.vt == VT_EMPTY || m_var.vt == VT_NULL; }
+    bool isHostCode() const { return m_var.vt >= KJSHostCodeFirst && m_var.vt <= KJSHostCodeLast; }
+
+    VARIANT& raw() { return m_var; }
+    const VARIANT& raw() const { return m_var; }
+
+    // Clears by the host's rules: BSTRs through the holder, host codes reset only,
+    // VT_SAFEARRAY destroyed, everything else through VariantClear.
+    void clear();
+
+    // Stores a new BSTR copy of the text. Fails (VT_ERROR, E_OUTOFMEMORY) only when
+    // a non-empty text cannot be allocated.
+    void setString(const QString& text);
+    // Adopts a BSTR (the holder frees it).
+    void adoptBstr(BSTR bstr, VARTYPE type = VT_BSTR);
+
+    // Converts in place (VariantChangeType); on failure the value is unchanged.
+    HRESULT changeType(VARTYPE type, USHORT flags = 0);
+
+    // The text of VT_BSTR, VT_LPSTR, VT_LPWSTR and host code 0x8002 values; empty otherwise.
+    QString bstrText() const;
+
+    // Value readings of JSON members: VT_EMPTY and VT_NULL give the default, other
+    // types are converted on a copy; a failed conversion gives false, 0 or "".
+    // Host-coded values read as the empty text.
+    bool toBool(bool defaultValue) const;
+    qint32 toInt(qint32 defaultValue) const;
+    double toDouble(double defaultValue) const;
+    QString toText(const QString& defaultValue) const;
+
+    // Moves a copy into a plain VARIANT (the target is cleared first) and empties this one.
+    void moveTo(VARIANT* target);
+
+    const std::shared_ptr<KJSBstrHolder>& holder() const { return m_holder; }
+
+private:
+    void copyFrom(const KJSVariant& other);
+
+    VARIANT m_var;
+    std::shared_ptr<KJSBstrHolder> m_holder;
+};
+
+using KJSVariantList = QList<KJSVariant>;

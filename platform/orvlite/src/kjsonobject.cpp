@@ -1,0 +1,149 @@
+#include <orvlite/kjsonobject.h>
+#include <orvlite/kjsapiutil.h>
+
+namespace orvlite {
+
+KJsonObject::KJsonObject() : m_refCount(1) {}
+
+KJsonObject::~KJsonObject() = default;
+
+HRESULT KJsonObject::QueryInterface(REFIID riid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IJSONValue || riid == IID_IJSONValueBase) {
+        *object = static_cast<IJSONValue*>(this);
+        AddRef();
+        return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+ULONG KJsonObject::AddRef()
+{
+    return ULONG(m_refCount.fetchAndAddOrdered(1) + 1);
+}
+
+ULONG KJsonObject::Release()
+{
+    const int count = m_refCount.fetchAndAddOrdered(-1) - 1;
+    if (count == 0)
+        delete this;
+    return ULONG(count);
+}
+
+int KJsonObject::indexOf(const QString& name) const
+{
+    for (int i = 0; i < m_members.size(); ++i) {
+        if (m_members.at(i).first == name)
+            return i;
+    }
+    return -1;
+}
+
+const KJSVariant* KJsonObject::find(const QString& name) const
+{
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_members.at(i).second;
+}
+
+int KJsonObject::size()
+{
+    return m_members.size();
+}
+
+int KJsonObject::getEntries(int count, KJSVariant* names, KJSVariant* values)
+{
+    const int n = qMin(count, m_members.size());
+    for (int i = 0; i < n; ++i) {
+        if (names)
+            names[i] = KJSVariant::fromString(m_members.at(i).first);
+        if (values)
+            values[i] = m_members.at(i).second;
+    }
+    return 0;
+}
+
+int KJsonObject::clear()
+{
+    m_members.clear();
+    return 0;
+}
+
+int KJsonObject::getKeys(QStringList& keys)
+{
+    for (const auto& member : qAsConst(m_members))
+        keys.append(member.first);
+    return 0;
+}
+
+bool KJsonObject::contains(const QString& name)
+{
+    return indexOf(name) >= 0;
+}
+
+HRESULT KJsonObject::getValue(const QString& name, VARIANT* out)
+{
+    const KJSVariant* value = find(name);
+    if (!value || !out)
+        return E_FAIL;
+    KJSVariant copy(*value);
+    copy.moveTo(out);
+    return S_OK;
+}
+
+int KJsonObject::setValue(const QString& name, const KJSVariant& value)
+{
+    const int i = indexOf(name);
+    if (i >= 0)
+        m_members[i].second = value;
+    else
+        m_members.append(qMakePair(name, value));
+    return 0;
+}
+
+void KJsonObject::setBool(const QString& name, bool value) { setValue(name, KJSVariant::fromBool(value)); }
+void KJsonObject::setInt(const QString& name, qint32 value) { setValue(name, KJSVariant::fromInt(value)); }
+void KJsonObject::setDouble(const QString& name, double value) { setValue(name, KJSVariant::fromDouble(value)); }
+void KJsonObject::setString(const QString& name, const QString& value) { setValue(name, KJSVariant::fromString(value)); }
+int KJsonObject::setVariant(const QString& name, const KJSVariant& value) { return setValue(name, value); }
+
+bool KJsonObject::getBool(const QString& name, bool defaultValue)
+{
+    const KJSVariant* value = find(name);
+    return value ? value->toBool(defaultValue) : defaultValue;
+}
+
+qint32 KJsonObject::getInt(const QString& name, qint32 defaultValue)
+{
+    const KJSVariant* value = find(name);
+    return value ? value->toInt(defaultValue) : defaultValue;
+}
+
+double KJsonObject::getDouble(const QString& name, double defaultValue)
+{
+    const KJSVariant* value = find(name);
+    return value ? value->toDouble(defaultValue) : defaultValue;
+}
+
+QString KJsonObject::getString(const QString& name, const QString& defaultValue)
+{
+    const KJSVariant* value = find(name);
+    return value ? value->toText(defaultValue) : defaultValue;
+}
+
+HRESULT KJsonObject::getObject(const QString& name, IJSONValue** out)
+{
+    if (!out)
+        return E_FAIL;
+    *out = nullptr;
+    const KJSVariant* value = find(name);
+    if (!value || value->isEmptyOrNull())
+        return E_FAIL;
+    KJSVariant copy(*value);
+    *out = KJSApiUtil::toJsonValue(copy);
+    return *out ? S_OK : E_FAIL;
+}
+
+} // namespace orvlite

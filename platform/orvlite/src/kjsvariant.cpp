@@ -1,0 +1,283 @@
+#include <orvlite/kjsvariant.h>
+
+#include <cstring>
+
+KJSBstrHolder::~KJSBstrHolder()
+{
+    SysFreeString(m_bstr);
+}
+
+KJSVariant::KJSVariant()
+{
+    VariantInit(&m_var);
+}
+
+KJSVariant::KJSVariant(const KJSVariant& other)
+{
+    VariantInit(&m_var);
+    copyFrom(other);
+}
+
+KJSVariant::KJSVariant(KJSVariant&& other) noexcept
+    : m_var(other.m_var), m_holder(std::move(other.m_holder))
+{
+    VariantInit(&other.m_var);
+}
+
+KJSVariant::KJSVariant(const VARIANT& v)
+{
+    VariantInit(&m_var);
+    if (v.vt == VT_BSTR) {
+        setString(QString::fromUtf16(reinterpret_cast<const ushort*>(v.bstrVal), int(SysStringLen(v.bstrVal))));
+        return;
+    }
+    if (v.vt >= KJSHostCodeFirst && v.vt <= KJSHostCodeLast) {
+        m_var = v;
+        return;
+    }
+    if (FAILED(VariantCopy(&m_var, &v)))
+        VariantInit(&m_var);
+}
+
+KJSVariant& KJSVariant::operator=(const KJSVariant& other)
+{
+    if (this != &other) {
+        KJSVariant copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+KJSVariant& KJSVariant::operator=(KJSVariant&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_var = other.m_var;
+        m_holder = std::move(other.m_holder);
+        VariantInit(&other.m_var);
+    }
+    return *this;
+}
+
+KJSVariant::~KJSVariant()
+{
+    clear();
+}
+
+void KJSVariant::copyFrom(const KJSVariant& other)
+{
+    const VARTYPE type = other.m_var.vt;
+    if ((type >= KJSHostCodeFirst && type <= KJSHostCodeLast) || type == VT_BYREF) {
+        m_var = other.m_var;
+        if (type == KJSHostString)
+            m_holder = other.m_holder;
+        return;
+    }
+    if (type == VT_BSTR) {
+        if (other.m_holder) {
+            m_var = other.m_var;
+            m_holder = other.m_holder;
+        } else {
+            setString(other.bstrText());
+        }
+        return;
+    }
+    if (type == VT_SAFEARRAY) {
+        SAFEARRAY* copy = nullptr;
+        if (other.m_var.parray && SUCCEEDED(SafeArrayCopy(other.m_var.parray, &copy))) {
+            m_var.vt = VT_SAFEARRAY;
+            m_var.parray = copy;
+        }
+        return;
+    }
+    if (FAILED(VariantCopy(&m_var, &other.m_var)))
+        VariantInit(&m_var);
+}
+
+void KJSVariant::clear()
+{
+    const VARTYPE type = m_var.vt;
+    if (type == VT_BSTR || type == KJSHostString) {
+        m_holder.reset();
+    } else if (type >= KJSHostCodeFirst && type <= KJSHostCodeLast) {
+        // host-owned; nothing to free
+    } else if (type == VT_SAFEARRAY) {
+        if (m_var.parray)
+            SafeArrayDestroy(m_var.parray);
+    } else {
+        VariantClear(&m_var);
+    }
+    m_holder.reset();
+    VariantInit(&m_var);
+}
+
+void KJSVariant::adoptBstr(BSTR bstr, VARTYPE type)
+{
+    clear();
+    m_var.vt = type;
+    m_var.bstrVal = bstr;
+    m_holder = std::make_shared<KJSBstrHolder>(bstr);
+}
+
+void KJSVariant::setString(const QString& text)
+{
+    BSTR bstr = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+    if (!bstr) {
+        clear();
+        m_var.vt = VT_ERROR;
+        m_var.scode = E_OUTOFMEMORY;
+        return;
+    }
+    adoptBstr(bstr);
+}
+
+HRESULT KJSVariant::changeType(VARTYPE type, USHORT flags)
+{
+    if (m_var.vt == type)
+        return S_OK;
+    if (m_var.vt == VT_SAFEARRAY || (m_var.vt >= KJSHostCodeFirst && m_var.vt <= KJSHostCodeLast))
+        return DISP_E_TYPEMISMATCH;
+    VARIANT converted;
+    VariantInit(&converted);
+    const HRESULT hr = VariantChangeType(&converted, &m_var, flags, type);
+    if (FAILED(hr))
+        return hr;
+    if (converted.vt == VT_BSTR) {
+        adoptBstr(converted.bstrVal);
+    } else {
+        clear();
+        m_var = converted;
+    }
+    return S_OK;
+}
+
+QString KJSVariant::bstrText() const
+{
+    switch (m_var.vt) {
+    case VT_BSTR:
+    case KJSHostString:
+        return QString::fromUtf16(reinterpret_cast<const ushort*>(m_var.bstrVal), int(SysStringLen(m_var.bstrVal)));
+    case VT_LPSTR:
+        return m_var.pcVal ? QString::fromLocal8Bit(m_var.pcVal) : QString();
+    case VT_LPWSTR:
+        return m_var.byref ? QString::fromUtf16(static_cast<const ushort*>(m_var.byref)) : QString();
+    default:
+        return QString();
+    }
+}
+
+void KJSVariant::moveTo(VARIANT* target)
+{
+    if (!target)
+        return;
+    VariantClear(target);
+    if (m_var.vt == VT_BSTR) {
+        const QString text = bstrText();
+        target->vt = VT_BSTR;
+        target->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+        m_holder.reset();
+    } else {
+        std::memcpy(static_cast<void*>(target), &m_var, sizeof(VARIANT));
+        if (m_var.vt == KJSHostString)
+            m_holder.reset();
+    }
+    VariantInit(&m_var);
+}
+
+KJSVariant KJSVariant::fromString(const QString& text)
+{
+    KJSVariant v;
+    v.setString(text);
+    return v;
+}
+
+KJSVariant KJSVariant::fromBool(bool value)
+{
+    KJSVariant v;
+    v.m_var.vt = VT_BOOL;
+    v.m_var.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    return v;
+}
+
+KJSVariant KJSVariant::fromInt(qint32 value)
+{
+    KJSVariant v;
+    v.m_var.vt = VT_I4;
+    v.m_var.lVal = value;
+    return v;
+}
+
+KJSVariant KJSVariant::fromInt64(qint64 value)
+{
+    KJSVariant v;
+    v.m_var.vt = VT_I8;
+    v.m_var.llVal = value;
+    return v;
+}
+
+KJSVariant KJSVariant::fromDouble(double value)
+{
+    KJSVariant v;
+    v.m_var.vt = VT_R8;
+    v.m_var.dblVal = value;
+    return v;
+}
+
+KJSVariant KJSVariant::fromUnknown(IUnknown* object)
+{
+    KJSVariant v;
+    v.m_var.vt = VT_UNKNOWN;
+    v.m_var.punkVal = object;
+    if (object)
+        object->AddRef();
+    return v;
+}
+
+KJSVariant KJSVariant::null()
+{
+    KJSVariant v;
+    v.m_var.vt = VT_NULL;
+    return v;
+}
+
+bool KJSVariant::toBool(bool defaultValue) const
+{
+    if (isEmptyOrNull())
+        return defaultValue;
+    KJSVariant copy(*this);
+    return SUCCEEDED(copy.changeType(VT_BOOL)) && copy.m_var.boolVal != VARIANT_FALSE;
+}
+
+qint32 KJSVariant::toInt(qint32 defaultValue) const
+{
+    if (isEmptyOrNull())
+        return defaultValue;
+    KJSVariant copy(*this);
+    return SUCCEEDED(copy.changeType(VT_I4)) ? copy.m_var.lVal : 0;
+}
+
+double KJSVariant::toDouble(double defaultValue) const
+{
+    if (isEmptyOrNull())
+        return defaultValue;
+    KJSVariant copy(*this);
+    return SUCCEEDED(copy.changeType(VT_R8)) ? copy.m_var.dblVal : 0.0;
+}
+
+QString KJSVariant::toText(const QString& defaultValue) const
+{
+    if (isEmptyOrNull())
+        return defaultValue;
+    switch (m_var.vt) {
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR:
+        return bstrText();
+    default:
+        break;
+    }
+    if (isHostCode())
+        return QString();
+    KJSVariant copy(*this);
+    return SUCCEEDED(copy.changeType(VT_BSTR)) ? copy.bstrText() : QString();
+}

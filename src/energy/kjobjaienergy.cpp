@@ -1,0 +1,6 @@
+#include "kjobjaienergy.h"
+
+KJSMemberList KJObjAiEnergy::members()
+{
+    return {};
+}

@@ -1,0 +1,6 @@
+#include "kjobjcopilotipcclient.h"
+
+KJSMemberList KJObjCopilotIpcClient::members()
+{
+    return {};
+}

@@ -1,0 +1,123 @@
+#include "kjsargs.h"
+
+#include <orvlite/kjsapiutil.h>
+
+#include "kjsonvalue.h"
+
+namespace kjs {
+
+KJSVariant* argAt(JSApiArguments* arguments, int index)
+{
+    return index >= 0 && index < argCount(arguments) ? &arguments->items[index] : nullptr;
+}
+
+QString readText(JSApiArguments* arguments, int index)
+{
+    KJSVariant* item = argAt(arguments, index);
+    if (!item)
+        return QString();
+    switch (item->vt()) {
+    case VT_BSTR:
+    case VT_LPSTR:
+    case VT_LPWSTR:
+        return item->bstrText();
+    default:
+        break;
+    }
+    if (item->vt() >= KJSHostCodeFirst)
+        return QString();
+    return SUCCEEDED(item->changeType(VT_BSTR)) ? item->bstrText() : QString();
+}
+
+bool readBool(JSApiArguments* arguments, int index)
+{
+    KJSVariant* item = argAt(arguments, index);
+    if (!item || (item->vt() != VT_BOOL && FAILED(item->changeType(VT_BOOL))))
+        return false;
+    return item->raw().boolVal != VARIANT_FALSE;
+}
+
+KComPtr<IJSONValue> readJson(JSApiArguments* arguments, int index)
+{
+    KJSVariant* item = argAt(arguments, index);
+    return KComPtr<IJSONValue>(item ? KJSApiUtil::toJsonValue(*item) : nullptr);
+}
+
+KJSVariant readValue(JSApiArguments* arguments, int index)
+{
+    KJSVariant* item = argAt(arguments, index);
+    return item ? *item : KJSVariant();
+}
+
+int setError(KJSVariant* error, const QString& text)
+{
+    if (error) {
+        error->clear();
+        error->setString(text);
+    }
+    return 1;
+}
+
+bool checkStandardArgs(IJSExtentionObject* object, JSApiArguments* arguments, KJSVariant* error)
+{
+    if (!object) {
+        setError(error, QStringLiteral("empty this"));
+        return false;
+    }
+    if (argCount(arguments) == 0) {
+        setError(error, QStringLiteral("empty param"));
+        return false;
+    }
+    if (!readJson(arguments, 0)) {
+        setError(error, QStringLiteral("empty json obj"));
+        return false;
+    }
+    return true;
+}
+
+QString userDataText(IJSExtentionObject* object)
+{
+    const KJSVariant* data = object ? object->getUserData() : nullptr;
+    return data ? data->bstrText() : QString();
+}
+
+void setSuccess(KJSVariant* result, IJSONValue* data)
+{
+    KJSApiUtil::setRetVal(result, -1, QString(), data);
+}
+
+void setSuccess(KJSVariant* result, const QVariantMap& data)
+{
+    KComPtr<KJSONValue> value(KJSONValue::fromMap(data));
+    KJSApiUtil::setRetVal(result, -1, QString(), value.get());
+}
+
+void setFailure(KJSVariant* result, const QString& message)
+{
+    KJSApiUtil::setRetVal(result, 0, message, static_cast<IJSONValue*>(nullptr));
+}
+
+IJSRegistry* registry()
+{
+    IORVJSCore* core = orvlite::GetORVJSCore();
+    return core ? core->getRegistry() : nullptr;
+}
+
+bool callJsFunction(const JSCallContext& context, const KJSVariant& function, const KJSVariantList& arguments)
+{
+    IORVJSCore* core = orvlite::GetORVJSCore();
+    IJSFunctionCaller* caller = core ? core->getFunctionCaller() : nullptr;
+    if (!caller)
+        return false;
+    caller->callFunction(&context, function, arguments, 1);
+    return true;
+}
+
+} // namespace kjs
+
+bool PendingJsCallBack::call(bool success, const QString& message, const QVariantMap& data) const
+{
+    if (jsCallBackFunc.isEmptyOrNull())
+        return false;
+    return kjs::callJsFunction(context, jsCallBackFunc, KJSApiUtil::getAsynRetValList(success, message, data));
+}

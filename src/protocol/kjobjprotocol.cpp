@@ -1,0 +1,6 @@
+#include "kjobjprotocol.h"
+
+KJSMemberList KJObjProtocol::members()
+{
+    return {};
+}
