@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QJsonObject>
+#include <memory>
+
+#include "derazeviverezomodule.h"
+
+class DErazeviVerezoRequestProxyPrivate
+{
+public:
+    DErazeviVerezoRequestProxyPrivate() = default;
+    ~DErazeviVerezoRequestProxyPrivate();
+
+    ICopilotRequestChannel* channel();
+    QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
+                      const QString& slot);
+    QVariantMap getCopilotCommonConfig();
+    QVariantMap getCopilotSceneConfig(const QVariantMap& scene);
+
+private:
+    bool m_channelRequested = false;
+    std::unique_ptr<DErazeviVerezoModule> m_module;
+    ICopilotRequestChannel* m_channel = nullptr;
+};
+
+// Requests outside a chat session: "data" text, "source" text, "ext" a JSON object.
+class DErazeviVerezoRequestProxy
+{
+public:
+    explicit DErazeviVerezoRequestProxy(const QString& name = QString());
+    ~DErazeviVerezoRequestProxy();
+    DErazeviVerezoRequestProxy(const DErazeviVerezoRequestProxy&) = delete;
+    DErazeviVerezoRequestProxy& operator=(const DErazeviVerezoRequestProxy&) = delete;
+
+#define TESSIVANE_REQUEST_OPERATION(op)                                                                          \
+    QString op(const QString& data, QObject* receiver, const QString& slot, const QString& source,               \
+               const QJsonObject& ext);
+    TESSIVANE_REQUEST_OPERATION(chatFilePdf2Xml)
+    TESSIVANE_REQUEST_OPERATION(getGuessTplList)
+    TESSIVANE_REQUEST_OPERATION(getGuideContent)
+    TESSIVANE_REQUEST_OPERATION(getPresetList)
+    TESSIVANE_REQUEST_OPERATION(getPromptTplList)
+    TESSIVANE_REQUEST_OPERATION(getSessMsgHistory)
+    TESSIVANE_REQUEST_OPERATION(getUserSessList)
+#undef TESSIVANE_REQUEST_OPERATION
+
+    QVariantMap getCopilotCommonConfig();
+    QVariantMap getCopilotSceneConfig(const QVariantMap& scene);
+
+private:
+    QString send(const QString& method, const QString& data, QObject* receiver, const QString& slot,
+                 const QString& source, const QJsonObject& ext);
+
+    std::unique_ptr<DErazeviVerezoRequestProxyPrivate> d;
+    QString m_name;
+};
