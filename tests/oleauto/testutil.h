@@ -1,0 +1,200 @@
+// Helpers for the automation-layer tests.
+#pragma once
+
+#include <oleauto/oleauto.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A variant that cleans up after itself.
+struct Var {
+    VARIANT v;
+    Var() { VariantInit(&v); }
+    Var(const Var& other)
+    {
+        VariantInit(&v);
+        EXPECT_EQ(VariantCopy(&v, &other.v), S_OK);
+    }
+    Var& operator=(const Var& other)
+    {
+        EXPECT_EQ(VariantCopy(&v, &other.v), S_OK);
+        return *this;
+    }
+    ~Var() { EXPECT_EQ(VariantClear(&v), S_OK); }
+    VARIANT* get() { return &v; }
+    const VARIANT* get() const { return &v; }
+};
+
+inline Var vEmpty()
+{
+    return Var();
+}
+inline Var vNull()
+{
+    Var r;
+    r.v.vt = VT_NULL;
+    return r;
+}
+inline Var vI1(signed char x)
+{
+    Var r;
+    r.v.vt = VT_I1;
+    r.v.cVal = static_cast<CHAR>(x);
+    return r;
+}
+inline Var vUI1(BYTE x)
+{
+    Var r;
+    r.v.vt = VT_UI1;
+    r.v.bVal = x;
+    return r;
+}
+inline Var vI2(SHORT x)
+{
+    Var r;
+    r.v.vt = VT_I2;
+    r.v.iVal = x;
+    return r;
+}
+inline Var vI4(LONG x)
+{
+    Var r;
+    r.v.vt = VT_I4;
+    r.v.lVal = x;
+    return r;
+}
+inline Var vUI4(ULONG x)
+{
+    Var r;
+    r.v.vt = VT_UI4;
+    r.v.ulVal = x;
+    return r;
+}
+inline Var vInt(INT x)
+{
+    Var r;
+    r.v.vt = VT_INT;
+    r.v.intVal = x;
+    return r;
+}
+inline Var vI8(LONGLONG x)
+{
+    Var r;
+    r.v.vt = VT_I8;
+    r.v.llVal = x;
+    return r;
+}
+inline Var vUI8(ULONGLONG x)
+{
+    Var r;
+    r.v.vt = VT_UI8;
+    r.v.ullVal = x;
+    return r;
+}
+inline Var vR4(float x)
+{
+    Var r;
+    r.v.vt = VT_R4;
+    r.v.fltVal = x;
+    return r;
+}
+inline Var vR8(double x)
+{
+    Var r;
+    r.v.vt = VT_R8;
+    r.v.dblVal = x;
+    return r;
+}
+inline Var vBool(bool x)
+{
+    Var r;
+    r.v.vt = VT_BOOL;
+    r.v.boolVal = x ? VARIANT_TRUE : VARIANT_FALSE;
+    return r;
+}
+inline Var vError(SCODE x)
+{
+    Var r;
+    r.v.vt = VT_ERROR;
+    r.v.scode = x;
+    return r;
+}
+inline Var vStr(const std::u16string& s)
+{
+    Var r;
+    r.v.vt = VT_BSTR;
+    r.v.bstrVal = SysAllocStringLen(s.data(), static_cast<UINT>(s.size()));
+    return r;
+}
+inline Var vNullStr()
+{
+    Var r;
+    r.v.vt = VT_BSTR;
+    r.v.bstrVal = nullptr;
+    return r;
+}
+
+inline std::u16string textOf(BSTR b)
+{
+    return b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+}
+
+// For readable failure messages.
+inline std::string narrow(const std::u16string& s)
+{
+    std::string out;
+    for (char16_t c : s)
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// An object that counts its references and queries; never deleted through Release.
+class FakeObject : public IDispatch {
+public:
+    enum Kind { Dispatch, UnknownOnly, BrokenQuery };
+    explicit FakeObject(Kind kind = Dispatch) : m_kind(kind) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override
+    {
+        ++queries;
+        if (!ppvObject)
+            return E_POINTER;
+        *ppvObject = nullptr;
+        if (m_kind == BrokenQuery)
+            return E_FAIL;
+        if (riid == IID_IUnknown || (m_kind == Dispatch && riid == IID_IDispatch)) {
+            *ppvObject = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
+    ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+
+    ULONG refs = 1;
+    int queries = 0;
+
+private:
+    Kind m_kind;
+};
+
+inline Var vUnknown(IUnknown* p)
+{
+    Var r;
+    r.v.vt = VT_UNKNOWN;
+    r.v.punkVal = p;
+    if (p)
+        p->AddRef();
+    return r;
+}
+inline Var vDispatch(IDispatch* p)
+{
+    Var r;
+    r.v.vt = VT_DISPATCH;
+    r.v.pdispVal = p;
+    if (p)
+        p->AddRef();
+    return r;
+}
