@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jsobject/kjcextendjsobj.h"
 #include "jsobject/kjsargs.h"
 #include "jsobject/kjsonvalue.h"
 #include "jstestkit.h"
@@ -17,6 +18,12 @@ KJSVariant hostCoded(VARTYPE code)
     v.raw().byref = reinterpret_cast<void*>(0x10);
     return v;
 }
+
+class KJObjArgsProbe : public KJCExtendJsObj<KJObjArgsProbe>
+{
+public:
+    static KJSMemberList members() { return {}; }
+};
 
 struct Args
 {
@@ -127,8 +134,7 @@ TEST(ArgumentReaders, JsonObjects)
 
 TEST(ArgumentReaders, StandardCheckNamesTheFirstProblem)
 {
-    KJSONValue* self = new KJSONValue; // any non-null object stands for "this"
-    IJSExtentionObject* object = reinterpret_cast<IJSExtentionObject*>(self);
+    auto* object = new KJObjArgsProbe;
     struct Case
     {
         const char* name;
@@ -148,7 +154,7 @@ TEST(ArgumentReaders, StandardCheckNamesTheFirstProblem)
         EXPECT_EQ(ok, QString(c.error).isEmpty()) << c.name;
         EXPECT_EQ(error.bstrText(), c.error) << c.name;
     }
-    self->Release();
+    object->Release();
 }
 
 TEST(ArgumentReaders, ErrorWritingReplacesTheErrorValue)
