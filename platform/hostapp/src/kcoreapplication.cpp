@@ -1,5 +1,7 @@
 #include <hostapp/kcoreapplication.h>
 
+#include <hostapp/kaccountsdkproxy.h>
+
 KCoreApplication::KCoreApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 KCoreApplication::~KCoreApplication() = default;
@@ -15,6 +17,11 @@ KPluginManager* KCoreApplication::getPluginMgr() const { return m_pluginMgr; }
 KCefViewManager* KCoreApplication::getWebviewManager() const { return m_webviewManager; }
 KPrivilegeResource* KCoreApplication::getPrivilegeResource() const { return m_privilegeResource; }
 ICopilotManager* KCoreApplication::getCopilotManager() const { return m_copilotManager; }
+
+QString KCoreApplication::getUserId() const
+{
+    return m_accountSdk ? m_accountSdk->currentUserId() : QString();
+}
 
 void KCoreApplication::setDcInfo(KDcInfoC* service) { m_dcInfo = service; }
 void KCoreApplication::setAccountSDK(KAccountSdkProxy* service) { m_accountSdk = service; }

@@ -31,6 +31,8 @@ public:
     virtual KCefViewManager* getWebviewManager() const;
     virtual KPrivilegeResource* getPrivilegeResource() const;
     virtual ICopilotManager* getCopilotManager() const;
+    // The signed-in user's identifier (from the account service); empty when there is none.
+    virtual QString getUserId() const;
 
     void setDcInfo(KDcInfoC* service);
     void setAccountSDK(KAccountSdkProxy* service);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonObject>
+
+#include "hostapp_global.h"
+
+class KAccountSdkProxy;
+class KPrivilegeResource;
+
+namespace hostapp {
+
+// Applies the account and energy section of a scenario:
+// {"app_name": text, "version": text, "account": {...}, "qelmin": {...}}
+// ("account" as KAccountSdkProxy::loadScenario, "qelmin" as
+// KPrivilegeResource::loadScenario). Missing members change nothing; a null service
+// skips its member.
+HOSTAPP_API void loadEnergyScenario(const QJsonObject& scenario, KAccountSdkProxy* account,
+                                    KPrivilegeResource* resource);
+
+} // namespace hostapp
