@@ -1,0 +1,5 @@
+#include "hostapp/icopilotmanager.h"
+
+ICopilotManager::ICopilotManager(QObject* parent) : QObject(parent) {}
+
+ICopilotManager::~ICopilotManager() = default;
