@@ -1,0 +1,194 @@
+#include "kenergyassisthandle.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
+
+#include <hostapp/kaccountsdkproxy.h>
+#include <hostapp/kcoreapplication.h>
+#include <orvlite/kjsapiutil.h>
+#include <orvlite/kruntime.h>
+
+#include "kenergydialogs.h"
+#include "kenergymarkers.h"
+#include "kenergyusagedata.h"
+#include "kjobjaienergy.h"
+
+namespace {
+
+const QString kQelminKey = QStringLiteral("qelmin");
+const QString kPrivilegeKey = QStringLiteral("privilege");
+const QString kConsumeDlgKey = QStringLiteral("consumeDlg");
+
+bool functionCallerAvailable()
+{
+    IORVJSCore* core = orvlite::GetORVJSCore();
+    return core && core->getFunctionCaller();
+}
+
+KJSVariantList callbackArguments(bool success, const QString& message, const QVariantMap& data)
+{
+    return KJSApiUtil::getAsynRetValList(success, message, KJSApiUtil::convertQVariantMapToJsonString(data));
+}
+
+void callBack(const PendingJsCallBack& entry, bool success, const QString& message, const QVariantMap& data)
+{
+    if (entry.jsCallBackFunc.isEmptyOrNull())
+        return;
+    kjs::callJsFunction(entry.context, entry.jsCallBackFunc, callbackArguments(success, message, data));
+}
+
+KAccountSdkProxy* accountService()
+{
+    KCoreApplication* app = KCoreApplication::coreInstance();
+    return app ? app->getAccountSDK() : nullptr;
+}
+
+} // namespace
+
+KEnergyAssistHandle* KEnergyAssistHandle::instance()
+{
+    if (!QCoreApplication::instance())
+        return nullptr;
+    static KEnergyAssistHandle handle;
+    return &handle;
+}
+
+KEnergyAssistHandle::KEnergyAssistHandle()
+{
+    if (KAccountSdkProxy* account = accountService())
+        connect(account, &KAccountSdkProxy::privilegeInfoChangedWithDetail, this,
+                &KEnergyAssistHandle::onNotifyShowConsumeTip);
+}
+
+KEnergyAssistHandle::~KEnergyAssistHandle() = default;
+
+void KEnergyAssistHandle::getQelminConfig(const PendingJsCallBack& callback)
+{
+    m_pendingCallbacks.insert(kQelminKey, callback);
+    KCoreApplication* app = KCoreApplication::coreInstance();
+    KPrivilegeResource* resource = app ? app->getPrivilegeResource() : nullptr;
+    if (!resource)
+        return;
+    QPointer<KEnergyAssistHandle> self(this);
+    resource->getQelminConfigAsync(
+        QStringLiteral("AIZK1007"), QStringLiteral("ai_task_pane"), this,
+        [self](QelminStatus status, const QList<QJsonObject>& configs) {
+            if (self)
+                self->onQelminConfigResult(status, configs);
+        },
+        false, 0, QVariantMap(), true);
+}
+
+void KEnergyAssistHandle::onQelminConfigResult(QelminStatus status, const QList<QJsonObject>& configs)
+{
+    const PendingJsCallBack entry = m_pendingCallbacks.value(kQelminKey);
+    if (!functionCallerAvailable() || !entry.context.isValid())
+        return;
+    if (status != QelminSuccess || configs.isEmpty()) {
+        callBack(entry, false, QStringLiteral("network error"), QVariantMap());
+        return;
+    }
+    m_qelmin = KEnergyConfig::fromObject(configs.first());
+    callBack(entry, true, QString(), m_qelmin.replyMap());
+}
+
+void KEnergyAssistHandle::updatePrivilegeInfo(const PendingJsCallBack& callback, bool fromNotification)
+{
+    if (!fromNotification && callback.context.isValid())
+        m_pendingCallbacks.insert(kPrivilegeKey, callback);
+    KAccountSdkProxy* accounts = accountService();
+    IAccount* account = accounts ? accounts->getAccount(QString()) : nullptr;
+    IPrivilegeService* service = account ? account->privilegeService() : nullptr;
+    if (!service)
+        return;
+    QPointer<KEnergyAssistHandle> self(this);
+    service->queryPrivilegesAsync(energytip::queriedPrivilegeNames(), this,
+                                  [self, fromNotification](QObject*, const KPrivilegeInfoMap& privileges) {
+                                      if (self)
+                                          self->onPrivilegeInfoResult(privileges, fromNotification);
+                                  });
+}
+
+void KEnergyAssistHandle::onNotifyShowConsumeTip()
+{
+    updatePrivilegeInfo(PendingJsCallBack(), true);
+}
+
+void KEnergyAssistHandle::onPrivilegeInfoResult(const KPrivilegeInfoMap& privileges, bool fromNotification)
+{
+    if (!KJObjAiEnergy::rememberedObject() || !functionCallerAvailable())
+        return;
+    const PendingJsCallBack target =
+        fromNotification ? PendingJsCallBack() : m_pendingCallbacks.value(kPrivilegeKey);
+
+    KCoreApplication* app = KCoreApplication::coreInstance();
+    const KEnergyMarkers markers(app ? app->getUserId() : QString());
+    const KEnergyTipDecision decision(m_qelmin, markers);
+    KEnergyTipDecision::Outcome outcome =
+        decision.evaluate(privileges, m_qelmin.showSwitch(m_showPosition), orvlite::KRuntime::appName(),
+                          target.context.isValid(), QDateTime::currentSecsSinceEpoch(), m_energy);
+    if (outcome.evaluated)
+        outcome.map.insert(QStringLiteral("collectInfo"),
+                           energyusage::usageData(QVariantMap(), m_showPosition, m_energy));
+    deliverState(target, outcome.map);
+}
+
+void KEnergyAssistHandle::deliverState(const PendingJsCallBack& target, const QVariantMap& state)
+{
+    if (target.context.isValid()) {
+        callBack(target, true, QString(), state);
+        return;
+    }
+    if (KJObjAiEnergy* energy = KJObjAiEnergy::rememberedObject())
+        energy->dispatchNative(QStringLiteral("notityShowConsumeTip"), callbackArguments(true, QString(), state));
+}
+
+void KEnergyAssistHandle::openCustomConfigDialog(const QString& dlgType, const PendingJsCallBack& callback)
+{
+    m_pendingCallbacks.insert(kConsumeDlgKey, callback);
+    if (dlgType == QLatin1String("payDlg"))
+        showPayDialog();
+    else if (dlgType == QLatin1String("privilegeDlg"))
+        showConfiguredDialog(QStringLiteral("privilegeDialog"));
+    else if (dlgType == QLatin1String("consumeDlg"))
+        showConfiguredDialog(QStringLiteral("consumeDialog"));
+}
+
+bool KEnergyAssistHandle::dialogCallback(PendingJsCallBack& entry) const
+{
+    // A copy: the host calls below may come back into this handle.
+    entry = m_pendingCallbacks.value(kConsumeDlgKey);
+    return entry.context.isValid() && functionCallerAvailable();
+}
+
+void KEnergyAssistHandle::showPayDialog()
+{
+    PendingJsCallBack entry;
+    if (!dialogCallback(entry))
+        return;
+    const energydlg::Outcome outcome = energydlg::openPayDialog(m_qelmin);
+    deliverDialogReport(entry, outcome.configured, outcome.report);
+}
+
+void KEnergyAssistHandle::showConfiguredDialog(const QString& dialogName)
+{
+    PendingJsCallBack entry;
+    if (!dialogCallback(entry))
+        return;
+    const auto dialog = dialogName == QLatin1String("consumeDialog") ? energydlg::ConfiguredDialog::Consume
+                                                                      : energydlg::ConfiguredDialog::Privilege;
+    const energydlg::Outcome outcome = energydlg::openConfiguredDialog(m_qelmin, m_qelmin.m_valueBtn, dialog);
+    deliverDialogReport(entry, outcome.configured, outcome.report);
+}
+
+void KEnergyAssistHandle::deliverDialogReport(const PendingJsCallBack& entry, bool configured,
+                                              const QVariantMap& report)
+{
+    if (!configured) {
+        callBack(entry, false, QStringLiteral("qelmin config is empty"), QVariantMap());
+        return;
+    }
+    const QVariantMap collectInfo = energyusage::usageData(report, m_showPosition, m_energy);
+    callBack(entry, true, QString(), {{QStringLiteral("collectInfo"), collectInfo}});
+}
