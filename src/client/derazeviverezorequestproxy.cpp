@@ -1,0 +1,114 @@
+#include "client/derazeviverezorequestproxy.h"
+
+#include <orvlite/kxloggerlite.h>
+
+#include "client/ipcmethodnames.h"
+
+namespace {
+
+void logNoChannel(const QString& function)
+{
+    KxLoggerLite::writeInfo(L"DErazeviVerezoProxyPrivate",
+                            QStringLiteral("%1 copilotchannel nullptr").arg(function).toStdWString());
+}
+
+} // namespace
+
+// --- DErazeviVerezoRequestProxyPrivate ----------------------------------------------
+
+DErazeviVerezoRequestProxyPrivate::~DErazeviVerezoRequestProxyPrivate()
+{
+    if (!m_module)
+        return;
+    if (m_channel)
+        m_module->destroyChannel(m_channel);
+    m_channel = nullptr;
+    m_module.reset();
+}
+
+ICopilotRequestChannel* DErazeviVerezoRequestProxyPrivate::channel()
+{
+    if (!m_channelRequested) {
+        m_channelRequested = true;
+        m_module = std::make_unique<DErazeviVerezoModule>();
+        m_channel = m_module->createRequestChannel();
+    }
+    return m_channel;
+}
+
+QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
+                                                     QObject* receiver, const QString& slot)
+{
+    ICopilotRequestChannel* request = channel();
+    if (!request) {
+        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::asyncCall"));
+        return QString();
+    }
+    return request->asyncCall(member, argument, receiver, slot);
+}
+
+QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig()
+{
+    ICopilotRequestChannel* request = channel();
+    if (!request) {
+        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig"));
+        return QVariantMap();
+    }
+    return request->getCopilotCommonConfig();
+}
+
+QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig(const QVariantMap& scene)
+{
+    ICopilotRequestChannel* request = channel();
+    if (!request) {
+        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig"));
+        return QVariantMap();
+    }
+    return request->getCopilotSceneConfig(scene);
+}
+
+// --- DErazeviVerezoRequestProxy -----------------------------------------------------
+
+DErazeviVerezoRequestProxy::DErazeviVerezoRequestProxy(const QString& name)
+    : d(std::make_unique<DErazeviVerezoRequestProxyPrivate>()), m_name(name)
+{
+}
+
+DErazeviVerezoRequestProxy::~DErazeviVerezoRequestProxy() = default;
+
+QString DErazeviVerezoRequestProxy::send(const QString& method, const QString& data, QObject* receiver,
+                                         const QString& slot, const QString& source, const QJsonObject& ext)
+{
+    QVariantMap params;
+    params.insert(QStringLiteral("data"), data);
+    params.insert(QStringLiteral("source"), source);
+    params.insert(QStringLiteral("ext"), QVariant(ext));
+    const mirelo::VIraduzuIpcArg arg{method, params};
+    return d->asyncCall(ipcmethod::kCopilotIpcCall, QGenericArgument(ipcmethod::kIpcArgTypeName, &arg), receiver,
+                        slot);
+}
+
+#define TESSIVANE_REQUEST_SEND(op, name)                                                                         \
+    QString DErazeviVerezoRequestProxy::op(const QString& data, QObject* receiver, const QString& slot,          \
+                                           const QString& source, const QJsonObject& ext)                        \
+    {                                                                                                            \
+        return send(name, data, receiver, slot, source, ext);                                                    \
+    }
+TESSIVANE_REQUEST_SEND(chatFilePdf2Xml, ipcmethod::kChatFilePdf2Xml)
+TESSIVANE_REQUEST_SEND(getGuessTplList, ipcmethod::kGetGuessTplList)
+TESSIVANE_REQUEST_SEND(getGuideContent, ipcmethod::kGetGuideContent)
+TESSIVANE_REQUEST_SEND(getPresetList, ipcmethod::kGetPresetList)
+TESSIVANE_REQUEST_SEND(getPromptTplList, ipcmethod::kGetPromptTplList)
+TESSIVANE_REQUEST_SEND(getSessMsgHistory, ipcmethod::kGetSessMsgHistory)
+TESSIVANE_REQUEST_SEND(getUserSessList, ipcmethod::kGetUserSessList)
+#undef TESSIVANE_REQUEST_SEND
+
+QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig()
+{
+    return d->getCopilotCommonConfig();
+}
+
+QVariantMap DErazeviVerezoRequestProxy::getCopilotSceneConfig(const QVariantMap& scene)
+{
+    return d->getCopilotSceneConfig(scene);
+}

@@ -1,0 +1,61 @@
+#include "client/viraduzuinstructioncenterproxy.h"
+
+#include "client/ipcmethodnames.h"
+
+VIraduzuInstructionCenterProxy::VIraduzuInstructionCenterProxy(QObject* parent) : QObject(parent) {}
+
+VIraduzuInstructionCenterProxy::~VIraduzuInstructionCenterProxy()
+{
+    if (!m_module)
+        return;
+    if (m_channel)
+        m_module->destroyChannel(m_channel);
+    m_channel = nullptr;
+    m_module.reset();
+}
+
+QString VIraduzuInstructionCenterProxy::send(const QString& method, const QJsonObject& data, QObject* receiver,
+                                             const QString& slot, const QString& source, QJsonObject& ext)
+{
+    if (!m_channelRequested) {
+        m_channelRequested = true;
+        m_module = std::make_unique<DErazeviVerezoModule>();
+        m_channel = m_module->createInstructionCenterChannel();
+    }
+    if (!m_channel)
+        return QString();
+
+    // The service needs to know the product; a product the caller named is kept as is.
+    const QString headerKey = QStringLiteral("api_header");
+    const QString productKey = QStringLiteral("product");
+    QJsonObject header = ext.value(headerKey).toObject();
+    if (!header.contains(productKey)) {
+        header.insert(productKey, QStringLiteral("ZEL"));
+        ext.insert(headerKey, header);
+    }
+
+    QVariantMap params;
+    params.insert(QStringLiteral("data"), QVariant(data));
+    params.insert(QStringLiteral("source"), source);
+    params.insert(QStringLiteral("ext"), QVariant(ext));
+    return m_channel->asyncCall(method, QGenericArgument(ipcmethod::kVariantMapTypeName, &params), receiver, slot);
+}
+
+#define TESSIVANE_INSTRUCTION_SEND(op, name)                                                                     \
+    QString VIraduzuInstructionCenterProxy::op(const QJsonObject& data, QObject* receiver, const QString& slot,  \
+                                               const QString& source, QJsonObject& ext)                          \
+    {                                                                                                            \
+        return send(name, data, receiver, slot, source, ext);                                                    \
+    }
+TESSIVANE_INSTRUCTION_SEND(instructionApply, ipcmethod::kInstructionApply)
+TESSIVANE_INSTRUCTION_SEND(instructionCategory, ipcmethod::kInstructionCategory)
+TESSIVANE_INSTRUCTION_SEND(instructionComposition, ipcmethod::kInstructionComposition)
+TESSIVANE_INSTRUCTION_SEND(instructionCreate, ipcmethod::kInstructionCreate)
+TESSIVANE_INSTRUCTION_SEND(instructionDelete, ipcmethod::kInstructionDelete)
+TESSIVANE_INSTRUCTION_SEND(instructionDetails, ipcmethod::kInstructionDetails)
+TESSIVANE_INSTRUCTION_SEND(instructionEdit, ipcmethod::kInstructionEdit)
+TESSIVANE_INSTRUCTION_SEND(instructionList, ipcmethod::kInstructionList)
+TESSIVANE_INSTRUCTION_SEND(instructionManagerList, ipcmethod::kInstructionManagerList)
+TESSIVANE_INSTRUCTION_SEND(instructionManagerUpdate, ipcmethod::kInstructionManagerUpdate)
+TESSIVANE_INSTRUCTION_SEND(instructionOperation, ipcmethod::kInstructionOperation)
+#undef TESSIVANE_INSTRUCTION_SEND
