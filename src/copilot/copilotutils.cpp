@@ -1,0 +1,157 @@
+#include "copilotutils.h"
+
+#include <cerrno>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <hostapp/kcoreapplication.h>
+
+#include "client/aicopilotutils.h"
+
+namespace copilotutils {
+
+namespace {
+
+QJsonObject sceneToJson(const SessionScene& scene)
+{
+    return QJsonObject{{QStringLiteral("type"), scene.type}, {QStringLiteral("symbol"), scene.symbol}};
+}
+
+QJsonArray scenesToJson(const QList<SessionScene>& scenes)
+{
+    QJsonArray array;
+    for (const SessionScene& scene : scenes)
+        array.append(sceneToJson(scene));
+    return array;
+}
+
+} // namespace
+
+QString createCompactUuid()
+{
+    static const QRegularExpression separators(QStringLiteral("\\{|\\}|\\-"));
+    return QUuid::createUuid().toString().remove(separators).toUpper();
+}
+
+QString productName()
+{
+    return QStringLiteral("ZEL");
+}
+
+QString defaultClientType()
+{
+    return QStringLiteral("zel-pc");
+}
+
+QString componentName()
+{
+    return QCoreApplication::applicationName();
+}
+
+void fillPlatformInfo(QJsonObject& object)
+{
+    object.insert(QStringLiteral("product"), productName());
+    object.insert(QStringLiteral("client_type"), defaultClientType());
+    object.insert(QStringLiteral("component"), componentName());
+}
+
+void fillPlatformInfoWithClientTypes(const QStringList& clientTypes, QJsonObject& object)
+{
+    object.insert(QStringLiteral("product"), productName());
+    object.insert(QStringLiteral("client_types"), QJsonArray::fromStringList(clientTypes));
+    object.insert(QStringLiteral("component"), componentName());
+}
+
+void fillPlatformInfoDefaults(QVariantMap& map)
+{
+    if (!map.contains(QStringLiteral("product")))
+        map.insert(QStringLiteral("product"), productName());
+    if (!map.contains(QStringLiteral("client_type")))
+        map.insert(QStringLiteral("client_type"), defaultClientType());
+    if (!map.contains(QStringLiteral("component")))
+        map.insert(QStringLiteral("component"), componentName());
+}
+
+QStringList clientTypeNames(const QList<int>& codes)
+{
+    static const QStringList names = {QStringLiteral("zel-pc"), QStringLiteral("zel-android"),
+                                      QStringLiteral("zel-ios"), QStringLiteral("zel-mac")};
+    QStringList result;
+    for (int code : codes) {
+        if (code >= 0 && code < names.size())
+            result.append(names.at(code));
+    }
+    return result;
+}
+
+ICopilotManager* copilotManager()
+{
+    if (!QCoreApplication::instance())
+        return nullptr;
+    KCoreApplication* app = KCoreApplication::coreInstance();
+    return app ? app->getCopilotManager() : nullptr;
+}
+
+QList<SessionScene> getSessionScenes(const QString& copilotId)
+{
+    ICopilotManager* manager = copilotManager();
+    // Taken before anything else can overwrite it.
+    const int lastError = errno;
+    const QList<SessionScene> scenes = manager ? manager->getSessionScenes(copilotId) : QList<SessionScene>();
+
+    CopilotStateRecord record;
+    record.method = QStringLiteral("`anonymous-namespace'::getSessionScenes");
+    record.copilotId = copilotId;
+    record.success = manager != nullptr;
+    record.data = QString::fromUtf8(QJsonDocument(scenesToJson(scenes)).toJson(QJsonDocument::Compact));
+    if (!manager) {
+        record.errorCode = QString::number(lastError);
+        record.errorMessage = QStringLiteral("copilotManager is null");
+    }
+    AICopilotUtils::recordCopilotState(record);
+    return scenes;
+}
+
+QJsonArray getSessionScenesJson(const QString& copilotId)
+{
+    return scenesToJson(getSessionScenes(copilotId));
+}
+
+int getSessionType(const QString& copilotId)
+{
+    ICopilotManager* manager = copilotManager();
+    return manager ? manager->getSessionType(copilotId) : 0;
+}
+
+QJsonObject buildSessionListRequest(const QJsonObject& request, const QString& copilotId)
+{
+    QJsonObject object = request;
+    object.insert(QStringLiteral("sess_type"), getSessionType(copilotId));
+    object.insert(QStringLiteral("scenes"), getSessionScenesJson(copilotId));
+
+    ICopilotManager* manager = copilotManager();
+    const QStringList clientTypes =
+        manager ? clientTypeNames(manager->getClientTypes(copilotId)) : QStringList{defaultClientType()};
+
+    QJsonObject platformInfo = object.value(QStringLiteral("platform_info")).toObject();
+    fillPlatformInfoWithClientTypes(clientTypes, platformInfo);
+    object.insert(QStringLiteral("platform_info"), platformInfo);
+    return object;
+}
+
+bool checkIpcResult(const mirelo::VIraduzuIpcResult& result, QString* errorCode, QString* errorMessage)
+{
+    const QString code = result.values.value(QStringLiteral("error_code")).toString();
+    if (code.isEmpty())
+        return true;
+    if (errorCode)
+        *errorCode = code;
+    if (errorMessage)
+        *errorMessage = result.values.value(QStringLiteral("error_message")).toString();
+    return false;
+}
+
+} // namespace copilotutils
