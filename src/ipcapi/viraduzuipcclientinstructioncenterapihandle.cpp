@@ -1,0 +1,76 @@
+#include "viraduzuipcclientinstructioncenterapihandle.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "host/kailog.h"
+
+namespace {
+
+const ipccore::RequestSpec& spec()
+{
+    static const ipccore::RequestSpec value{QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
+                                            ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
+                                            QStringLiteral("m_copilotClientInstructionCenterProxy is null")};
+    return value;
+}
+
+} // namespace
+
+VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
+    : QObject(parent)
+{
+}
+
+VIraduzuIpcClientInstructionCenterApiHandle::~VIraduzuIpcClientInstructionCenterApiHandle() = default;
+
+VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterApiHandle::instance()
+{
+    static QPointer<VIraduzuIpcClientInstructionCenterApiHandle> handle;
+    if (!handle && QCoreApplication::instance()) {
+        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+        handle = new VIraduzuIpcClientInstructionCenterApiHandle(QCoreApplication::instance());
+    }
+    return handle;
+}
+
+VIraduzuInstructionCenterProxy* VIraduzuIpcClientInstructionCenterApiHandle::instructionCenterProxy()
+{
+    if (!m_copilotClientInstructionCenterProxy)
+        m_copilotClientInstructionCenterProxy = std::make_unique<VIraduzuInstructionCenterProxy>(nullptr);
+    return m_copilotClientInstructionCenterProxy.get();
+}
+
+int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& name, ProxyOperation operation,
+                                                              IJSExtentionObject* object,
+                                                              const JSCallContext* context,
+                                                              JSApiArguments* arguments, KJSVariant* result,
+                                                              KJSVariant* error)
+{
+    ailog::info(spec().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
+}
+
+int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
+                                                                           IJSExtentionObject* object,
+                                                                           const JSCallContext* context,
+                                                                           JSApiArguments* arguments,
+                                                                           KJSVariant* result, KJSVariant* error)
+{
+    auto send = [this, operation](const ipccore::RequestInput& input) {
+        VIraduzuInstructionCenterProxy* proxy = instructionCenterProxy();
+        if (!proxy || !operation)
+            return ipccore::SendOutcome{};
+        QJsonObject ext = QJsonObject::fromVariantMap(input.ext);
+        return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
+                                                              ipccore::responseSlot(), input.source, ext)};
+    };
+    return ipccore::unifyRequest(spec(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
+                                 arguments, result, error);
+}
+
+void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,
+                                                                         const mirelo::VIraduzuIpcResult& result)
+{
+    ipccore::deliverResponse(spec().handleName, m_requestIdJsCallBack, taskId, result);
+}

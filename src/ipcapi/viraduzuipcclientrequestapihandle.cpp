@@ -1,0 +1,144 @@
+#include "viraduzuipcclientrequestapihandle.h"
+
+#include <QCoreApplication>
+
+#include <orvlite/kjsapiutil.h>
+
+#include "host/kailog.h"
+
+namespace {
+
+const ipccore::RequestSpec& spec()
+{
+    static const ipccore::RequestSpec value{QStringLiteral("VIraduzuIpcClientRequestApiHandle"),
+                                            ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
+                                            QStringLiteral("m_copilotClientRequestProxy is null")};
+    return value;
+}
+
+QString func(const char* operation)
+{
+    return spec().handleName + QStringLiteral("::") + QLatin1String(operation);
+}
+
+void setMapResult(KJSVariant* result, const QVariantMap& map)
+{
+    IJSONValue* value = nullptr;
+    KJSApiUtil::variantMapToV8JsonValue(map, &value);
+    KComPtr<IJSONValue> owned(value);
+    kjs::setSuccess(result, owned.get());
+}
+
+} // namespace
+
+VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent) : QObject(parent) {}
+
+VIraduzuIpcClientRequestApiHandle::~VIraduzuIpcClientRequestApiHandle()
+{
+    delete m_copilotIpcCallProxy.data();
+}
+
+VIraduzuIpcClientRequestApiHandle* VIraduzuIpcClientRequestApiHandle::instance()
+{
+    static QPointer<VIraduzuIpcClientRequestApiHandle> handle;
+    if (!handle && QCoreApplication::instance()) {
+        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+        handle = new VIraduzuIpcClientRequestApiHandle(QCoreApplication::instance());
+    }
+    return handle;
+}
+
+DErazeviVerezoRequestProxy* VIraduzuIpcClientRequestApiHandle::copilotClientRequestProxy()
+{
+    if (!m_copilotClientRequestProxy)
+        m_copilotClientRequestProxy = std::make_unique<DErazeviVerezoRequestProxy>(QString());
+    return m_copilotClientRequestProxy.get();
+}
+
+int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOperation operation,
+                                                    IJSExtentionObject* object, const JSCallContext* context,
+                                                    JSApiArguments* arguments, KJSVariant* result,
+                                                    KJSVariant* error)
+{
+    ailog::info(spec().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
+}
+
+int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
+                                                                 IJSExtentionObject* object,
+                                                                 const JSCallContext* context,
+                                                                 JSApiArguments* arguments, KJSVariant* result,
+                                                                 KJSVariant* error)
+{
+    auto send = [this, operation](const ipccore::RequestInput& input) {
+        DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+        if (!proxy || !operation)
+            return ipccore::SendOutcome{};
+        return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
+                                                              input.source, QJsonObject::fromVariantMap(input.ext))};
+    };
+    return ipccore::unifyRequest(spec(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
+                                 arguments, result, error);
+}
+
+int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(IJSExtentionObject* object,
+                                                           const JSCallContext* context, JSApiArguments* arguments,
+                                                           KJSVariant* result, KJSVariant* error)
+{
+    auto send = [this](const ipccore::RequestInput& input) {
+        // The guarded proxy is made anew whenever it is gone.
+        if (!m_copilotIpcCallProxy)
+            m_copilotIpcCallProxy = new DErazeviVerezoSessionProxy(nullptr, QString());
+        if (!m_copilotIpcCallProxy)
+            return ipccore::SendOutcome{};
+        const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, false);
+        return ipccore::SendOutcome{
+            true, m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
+    };
+    return ipccore::genericRequest(spec(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
+}
+
+int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(IJSExtentionObject*, const JSCallContext*,
+                                                              JSApiArguments*, KJSVariant* result, KJSVariant*)
+{
+    ailog::info(func("getCopilotCommonConfig"), QStringLiteral("start reqeust"));
+    DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+    if (!proxy) {
+        kjs::setFailure(result, spec().noProxyText);
+        return 1;
+    }
+    const QVariantMap config = proxy->getCopilotCommonConfig();
+    ailog::info(func("getCopilotCommonConfig"),
+                QStringLiteral("copilotCommonConfig: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
+    setMapResult(result, config);
+    return 0;
+}
+
+int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(IJSExtentionObject*, const JSCallContext*,
+                                                             JSApiArguments* arguments, KJSVariant* result,
+                                                             KJSVariant* error)
+{
+    ailog::info(func("getCopilotSceneConfig"), QStringLiteral("start reqeust"));
+    if (!KJSApiUtil::isJsonArgs(arguments, error))
+        return 1;
+    DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+    if (!proxy) {
+        kjs::setFailure(result, spec().noProxyText);
+        return 1;
+    }
+    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
+    const QVariantMap sceneSign = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+    ailog::info(func("getCopilotSceneConfig"),
+                QStringLiteral("copilotSceneSign: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(sceneSign)));
+    const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign);
+    ailog::info(func("getCopilotSceneConfig"),
+                QStringLiteral("copilotCommonCfg: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
+    setMapResult(result, config);
+    return 0;
+}
+
+void VIraduzuIpcClientRequestApiHandle::onHandleResponseResult(const QString& taskId,
+                                                               const mirelo::VIraduzuIpcResult& result)
+{
+    ipccore::deliverResponse(spec().handleName, m_requestIdJsCallBack, taskId, result);
+}

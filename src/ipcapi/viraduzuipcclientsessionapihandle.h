@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+
+#include "client/derazeviverezoproxy.h"
+#include "ipcapi/kipcrequestcore.h"
+
+// Serves CopilotIpcClient.Session: one session proxy per chat session key, made by
+// create and deleted by destroy; one request-id map for all sessions.
+class VIraduzuIpcClientSessionApiHandle : public QObject
+{
+    Q_OBJECT
+public:
+    using ProxyOperation = QString (DErazeviVerezoSessionProxy::*)(const QJsonObject&, QObject*, const QString&,
+                                                                   const QString&, const QJsonObject&);
+
+    static VIraduzuIpcClientSessionApiHandle* instance();
+    ~VIraduzuIpcClientSessionApiHandle() override;
+
+#define TESSIVANE_IPC_SESSION_REQUEST(name, dataRequired)                                                        \
+    int name(const QString& chatSessionKey, IJSExtentionObject* object, const JSCallContext* context,           \
+             JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)                                   \
+    {                                                                                                            \
+        return startRequest(QStringLiteral(#name), chatSessionKey, dataRequired,                                 \
+                            &DErazeviVerezoSessionProxy::name, object, context, arguments, result, error);       \
+    }
+    TESSIVANE_IPC_SESSION_REQUEST(getChatSession, true)
+    TESSIVANE_IPC_SESSION_REQUEST(closeSession, false)
+    TESSIVANE_IPC_SESSION_REQUEST(sendCompletionMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatMsgComment, true)
+    TESSIVANE_IPC_SESSION_REQUEST(paperFormatting, true)
+    TESSIVANE_IPC_SESSION_REQUEST(sendCompletionVyMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatFileCreateMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatPdfMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatDocMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatImageMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(createMsgHistory, true)
+    TESSIVANE_IPC_SESSION_REQUEST(deleteMsgHistory, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatArticleMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatVyCreateMsg, true)
+    TESSIVANE_IPC_SESSION_REQUEST(chatVyInsightMsg, true)
+#undef TESSIVANE_IPC_SESSION_REQUEST
+
+    int createCopilotClientSessionProxy(IJSExtentionObject* object, const JSCallContext* context,
+                                        JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int destroyCopilotClientSessionProxy(const QString& chatSessionKey, IJSExtentionObject* object,
+                                         const JSCallContext* context, JSApiArguments* arguments,
+                                         KJSVariant* result, KJSVariant* error);
+    int getChatSessionId(const QString& chatSessionKey, IJSExtentionObject* object, const JSCallContext* context,
+                         JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int copilotIpcAsyncCall(const QString& chatSessionKey, IJSExtentionObject* object,
+                            const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
+                            KJSVariant* error);
+    int unifyCopilotClientRequest(const QString& chatSessionKey, bool dataRequired, ProxyOperation operation,
+                                  IJSExtentionObject* object, const JSCallContext* context,
+                                  JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+
+private slots:
+    void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
+
+private:
+    explicit VIraduzuIpcClientSessionApiHandle(QObject* parent);
+    int startRequest(const QString& name, const QString& chatSessionKey, bool dataRequired,
+                     ProxyOperation operation, IJSExtentionObject* object, const JSCallContext* context,
+                     JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    void destroySessionProxy(const QString& chatSessionKey);
+
+    QMap<QString, DErazeviVerezoSessionProxy*> m_sessionProxies;
+    ipccore::RequestIdMap m_requestIdJsCallBack;
+};
