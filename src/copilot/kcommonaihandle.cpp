@@ -1,11 +1,28 @@
 #include "kcommonaihandle.h"
 
 #include <QCoreApplication>
-#include <QPointer>
 
+#include <hostapp/icopilotmanager.h>
+#include <orvlite/kjsapiutil.h>
+
+#include "copilot/copilotutils.h"
+#include "copilot/kjobjcopilot.h"
+#include "copilot/viraduzuhandle.h"
+#include "host/kailog.h"
+#include "jsobject/kjcextendjsobj.h"
 #include "jsobject/kjsargs.h"
 
+using namespace copilotutils;
+
 KCommonAIHandle::KCommonAIHandle(QObject* parent) : QObject(parent) {}
+
+KCommonAIHandle::~KCommonAIHandle()
+{
+    const auto handles = m_copilotHandles;
+    m_copilotHandles.clear();
+    for (const QPointer<VIraduzuHandle>& handle : handles)
+        delete handle.data();
+}
 
 KCommonAIHandle* KCommonAIHandle::instance()
 {
@@ -15,9 +32,59 @@ KCommonAIHandle* KCommonAIHandle::instance()
     return handle;
 }
 
-int KCommonAIHandle::createCopilot(IJSExtentionObject*, const JSCallContext*, JSApiArguments*, KJSVariant*,
-                                   KJSVariant* error)
+int KCommonAIHandle::createCopilot(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments,
+                                   KJSVariant* result, KJSVariant* error)
 {
-    // Copilot instances arrive with the copilot subsystem.
-    return kjs::setError(error, QStringLiteral("createCopilot is not available"));
+    QVariantMap params;
+    if (kjs::argCount(arguments) > 0) {
+        if (!KJSApiUtil::isJsonArgs(arguments, error))
+            return 1;
+        KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
+        params = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+    }
+    ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"),
+                QStringLiteral("params: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(params)));
+    VIraduzuHandle* handle = createCopilotHandle(params);
+    if (!handle)
+        return kjs::setError(error, QStringLiteral("empty handle"));
+    KJObjCopilot::handOut(result, handle->copilotId());
+    return 0;
+}
+
+VIraduzuHandle* KCommonAIHandle::createCopilotHandle(const QVariantMap& params)
+{
+    auto* handle = new VIraduzuHandle(params, nullptr);
+    ailog::info(QStringLiteral("KCommonAIHandle::createCopilotHandle"), ailog::copilotPrefix(handle->copilotId()));
+    // Queued: a handle is never deleted inside one of its own operations.
+    connect(handle, &VIraduzuHandle::sigCopilotDestroy, this, &KCommonAIHandle::onCopilotDestroy,
+            Qt::QueuedConnection);
+    m_copilotHandles.insert(handle->copilotId(), handle);
+    if (ICopilotManager* manager = copilotManager()) {
+        connect(manager, SIGNAL(sigEventDispatch(const QString&, const QVariant&)), this,
+                SLOT(onEventDispatch(const QString&, const QVariant&)), Qt::UniqueConnection);
+    }
+    return handle;
+}
+
+QPointer<VIraduzuHandle> KCommonAIHandle::getCopilotHandle(const QString& copilotId) const
+{
+    return m_copilotHandles.value(copilotId);
+}
+
+void KCommonAIHandle::onCopilotDestroy(const QString& copilotId)
+{
+    ailog::info(QStringLiteral("KCommonAIHandle::onCopilotDestroy"), ailog::copilotPrefix(copilotId));
+    const QPointer<VIraduzuHandle> handle = m_copilotHandles.value(copilotId);
+    if (!handle)
+        return;
+    m_copilotHandles.remove(copilotId);
+    if (handle)
+        delete handle.data();
+}
+
+void KCommonAIHandle::onEventDispatch(const QString& eventName, const QVariant& data)
+{
+    if (!m_eventDispatcher)
+        return;
+    kjs::dispatchNative(m_eventDispatcher, eventName, {KJSApiUtil::ConvertQVariantToJSVariant(data)});
 }

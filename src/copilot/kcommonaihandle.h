@@ -1,25 +1,46 @@
 #pragma once
 
+#include <QMap>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
 
 #include <orvlite/jscore.h>
 
-// Owner of the copilot instances of the process and of the root object's dispatcher.
+class VIraduzuHandle;
+
+// Creates the copilot instances of the process, keeps the registry from copilot id to
+// live handle, deletes an instance one event-loop turn after it asked to end, and
+// passes the copilot manager's events to the root object's listeners.
 class KCommonAIHandle : public QObject
 {
     Q_OBJECT
 public:
     // Created on first use as a child of the application object; null without one.
     static KCommonAIHandle* instance();
+    // Deletes the instances still registered: pages that never called destroy must not
+    // leave them behind when the application goes.
+    ~KCommonAIHandle() override;
 
     int createCopilot(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
                       KJSVariant* result, KJSVariant* error);
+    VIraduzuHandle* createCopilotHandle(const QVariantMap& params);
+    QPointer<VIraduzuHandle> getCopilotHandle(const QString& copilotId) const;
+    // Registered ids, in id order.
+    QStringList copilotIds() const { return m_copilotHandles.keys(); }
 
     void setEventDispatcher(IJSEventDispatcher* dispatcher) { m_eventDispatcher = dispatcher; }
     IJSEventDispatcher* eventDispatcher() const { return m_eventDispatcher; }
 
+public slots:
+    void onCopilotDestroy(const QString& copilotId);
+    void onEventDispatch(const QString& eventName, const QVariant& data);
+
 private:
     explicit KCommonAIHandle(QObject* parent);
 
+    QMap<QString, QPointer<VIraduzuHandle>> m_copilotHandles;
     IJSEventDispatcher* m_eventDispatcher = nullptr;
 };

@@ -1,0 +1,130 @@
+#include "kchatsessioneventhandle.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <orvlite/kjsapiutil.h>
+
+#include "chatsession/kchatsessionhandle.h"
+#include "host/kailog.h"
+
+namespace {
+
+const QString kEstablished = QStringLiteral("event.chatsession.establisted");
+const QString kClosed = QStringLiteral("event.chatsession.closed");
+
+QString func(const char* operation)
+{
+    return QStringLiteral("KChatSessionEventHandle::") + QLatin1String(operation);
+}
+
+} // namespace
+
+KChatSessionEventHandle* KChatSessionEventHandle::instance()
+{
+    static QPointer<KChatSessionEventHandle> handle;
+    if (!handle && QCoreApplication::instance())
+        handle = new KChatSessionEventHandle(QCoreApplication::instance());
+    return handle;
+}
+
+KChatSessionEventHandle::KChatSessionEventHandle(QObject* parent) : QObject(parent)
+{
+    if (IORVJSCore* core = orvlite::GetORVJSCore())
+        m_jsFunctionService = core->getFunctionCaller();
+}
+
+QString KChatSessionEventHandle::listenerKey(const QString& eventName, const KChatSessionHandle* handle)
+{
+    return QStringLiteral("%1_%2_%3").arg(eventName, handle->copilotId(), handle->chatSessionKey());
+}
+
+int KChatSessionEventHandle::addChatSessionEstablistedListener(KChatSessionHandle* handle,
+                                                               const JSCallContext* context,
+                                                               JSApiArguments* arguments, KJSVariant* result,
+                                                               KJSVariant*)
+{
+    ailog::info(func("addChatSessionEstablistedListener"),
+                ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
+    m_listeners.insert(listenerKey(kEstablished, handle),
+                       PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
+    connect(handle, &KChatSessionHandle::sigChatSessionEstablisted, this,
+            &KChatSessionEventHandle::onChatSessionEstablisted, Qt::UniqueConnection);
+    kjs::setSuccess(result);
+    return 0;
+}
+
+int KChatSessionEventHandle::addChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
+                                                          JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+{
+    ailog::info(func("addChatSessionClosedListener"),
+                ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
+    m_listeners.insert(listenerKey(kClosed, handle),
+                       PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
+    connect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed,
+            Qt::UniqueConnection);
+    kjs::setSuccess(result);
+    return 0;
+}
+
+int KChatSessionEventHandle::removeChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext*,
+                                                                  JSApiArguments*, KJSVariant* result, KJSVariant*)
+{
+    ailog::info(func("removeChatSessionEstablistedListener"),
+                ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
+    m_listeners.remove(listenerKey(kEstablished, handle));
+    disconnect(handle, &KChatSessionHandle::sigChatSessionEstablisted, this,
+               &KChatSessionEventHandle::onChatSessionEstablisted);
+    kjs::setSuccess(result);
+    return 0;
+}
+
+int KChatSessionEventHandle::removeChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext*,
+                                                             JSApiArguments*, KJSVariant* result, KJSVariant*)
+{
+    ailog::info(func("removeChatSessionClosedListener"),
+                ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
+    m_listeners.remove(listenerKey(kClosed, handle));
+    disconnect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed);
+    kjs::setSuccess(result);
+    return 0;
+}
+
+void KChatSessionEventHandle::onChatSessionEstablisted(const QVariantMap& result)
+{
+    deliver("onChatSessionEstablisted", kEstablished, result);
+}
+
+void KChatSessionEventHandle::onChatSessionClosed(const QVariantMap& result)
+{
+    deliver("onChatSessionClosed", kClosed, result);
+}
+
+void KChatSessionEventHandle::deliver(const char* slotName, const QString& eventName, const QVariantMap& result)
+{
+    auto* handle = qobject_cast<KChatSessionHandle*>(sender());
+    if (!handle) {
+        ailog::warning(func(slotName), QStringLiteral("chatSessionHandle is null"));
+        return;
+    }
+    ailog::info(func(slotName), ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
+    broadcastEvent(listenerKey(eventName, handle), KJSApiUtil::getAsynRetValList(true, QString(), result));
+}
+
+void KChatSessionEventHandle::broadcastEvent(const QString& key, const KJSVariantList& arguments)
+{
+    const QString name = func("broadcastEvent");
+    ailog::info(name, QStringLiteral("eventName: %1").arg(key));
+    if (!m_jsFunctionService) {
+        ailog::warning(name, QStringLiteral("m_jsFunctionService is null"));
+        return;
+    }
+    const auto it = m_listeners.constFind(key);
+    if (it == m_listeners.constEnd()) {
+        ailog::warning(name, QStringLiteral("%1 is not found").arg(key));
+        return;
+    }
+    // A copy: the listener may add or remove listeners while it runs.
+    const PendingJsCallBack listener = *it;
+    m_jsFunctionService->callFunction(&listener.context, listener.jsCallBackFunc, arguments, 1);
+}

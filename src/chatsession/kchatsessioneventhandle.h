@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QVariantMap>
+
+#include <orvlite/jscore.h>
+
+#include "jsobject/kjsargs.h"
+
+class KChatSessionHandle;
+
+// Calls the page listeners of the established and closed events of chat sessions: one
+// listener per event and chat session, kept until it is removed.
+class KChatSessionEventHandle : public QObject
+{
+    Q_OBJECT
+public:
+    // The process's instance, created on first use as a child of the application object.
+    static KChatSessionEventHandle* instance();
+    // Takes the core's function-call service now, once (tests make their own instances).
+    explicit KChatSessionEventHandle(QObject* parent);
+
+    int addChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext* context,
+                                          JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int addChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
+                                     JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int removeChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext* context,
+                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int removeChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
+                                        JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+
+    void broadcastEvent(const QString& key, const KJSVariantList& arguments);
+
+    // "<event name>_<copilot id>_<chat session key>".
+    static QString listenerKey(const QString& eventName, const KChatSessionHandle* handle);
+    bool hasListener(const QString& key) const { return m_listeners.contains(key); }
+
+public slots:
+    void onChatSessionEstablisted(const QVariantMap& result);
+    void onChatSessionClosed(const QVariantMap& result);
+
+private:
+    void deliver(const char* slotName, const QString& eventName, const QVariantMap& result);
+
+    IJSFunctionCaller* m_jsFunctionService = nullptr;
+    QMap<QString, PendingJsCallBack> m_listeners;
+};

@@ -1,0 +1,326 @@
+#include "kchatsessionhandle.h"
+
+#include <QCoreApplication>
+
+#include <orvlite/kjsapiutil.h>
+
+#include "copilot/copilotutils.h"
+#include "host/kailog.h"
+#include "jsobject/kjsonvalue.h"
+
+using namespace copilotutils;
+
+namespace {
+
+const QString kClass = QStringLiteral("KChatSessionHandle::");
+
+QString func(const char* operation)
+{
+    return kClass + QLatin1String(operation);
+}
+
+// The chat session id the service put into the "data" text of an establishment answer.
+QString parseChatSessionId(const mirelo::VIraduzuIpcResult& result)
+{
+    const QString name = QStringLiteral("`anonymous-namespace'::parseChatSessionId");
+    const QVariant data = result.values.value(QStringLiteral("data"));
+    if (!data.isValid() || data.isNull()) {
+        ailog::warning(name, QStringLiteral("data of copilotIpcResult is null"));
+        return QString();
+    }
+    const QJsonObject object = JsonHelper::convertStringToQJson(data.toString());
+    if (object.isEmpty()) {
+        ailog::warning(name, QStringLiteral("fail to JsonHelper::convertStringToQJson"));
+        return QString();
+    }
+    return object.value(QStringLiteral("chat_sess_id")).toVariant().toString();
+}
+
+// The result's entries, "data" parsed from its JSON bytes into a map.
+QVariantMap withParsedData(QVariantMap map, const mirelo::VIraduzuIpcResult& result)
+{
+    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
+        if (it.key() == QLatin1String("data"))
+            map.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
+        else
+            map.insert(it.key(), it.value());
+    }
+    return map;
+}
+
+QString jsonText(IJSONValue* json, const QString& name)
+{
+    return json ? json->getString(name, QString()) : QString();
+}
+
+} // namespace
+
+KChatSessionHandle::KChatSessionHandle(const QString& copilotId, const QVariantMap& params, QObject* parent)
+    : QObject(parent),
+      m_copilotId(copilotId),
+      m_chatSessionKey(QStringLiteral("chatsession_%1").arg(createCompactUuid())),
+      m_params(params)
+{
+}
+
+// The proxy is a child: it goes with this object and closes a session still open.
+KChatSessionHandle::~KChatSessionHandle() = default;
+
+QString KChatSessionHandle::prefix() const
+{
+    return ailog::chatSessionPrefix(m_copilotId, m_chatSessionKey);
+}
+
+int KChatSessionHandle::establishChatSession(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments,
+                                             KJSVariant* result, KJSVariant* error)
+{
+    const QString name = func("establishChatSession");
+    ailog::info(name, prefix());
+    if (!KJSApiUtil::isJsonArgs(arguments, error))
+        return 1;
+    KComPtr<IJSONValue> args = kjs::readJson(arguments, 0);
+    if (!args) {
+        kjs::setFailure(result, QStringLiteral("argsJson is null"));
+        return 1;
+    }
+    IJSONValue* platformValue = nullptr;
+    if (FAILED(args->getObject(QStringLiteral("platform_info"), &platformValue)) || !platformValue) {
+        kjs::setFailure(result, QStringLiteral("%1 param is null").arg(QStringLiteral("platform_info")));
+        return 1;
+    }
+    KComPtr<IJSONValue> platformJson(platformValue);
+    QJsonObject platformInfo = QJsonObject::fromVariantMap(KJSApiUtil::v8JsonValueToQVariantMap(platformJson.get()));
+
+    if (!m_copilotClientSessionProxy)
+        m_copilotClientSessionProxy = new DErazeviVerezoSessionProxy(this, QString());
+
+    QString errorText;
+    bool sent = false;
+    if (!m_copilotClientSessionProxy) {
+        errorText = QStringLiteral("m_copilotClientSessionProxy is null");
+    } else {
+        fillPlatformInfo(platformInfo);
+        QJsonObject request;
+        request.insert(QStringLiteral("sess_type"), getSessionType(m_copilotId));
+        request.insert(QStringLiteral("scenes"), getSessionScenesJson(m_copilotId));
+        request.insert(QStringLiteral("platform_info"), platformInfo);
+        m_chatSessionEstablishedTaskId = m_copilotClientSessionProxy->getChatSession(
+            request, this, QStringLiteral("onEstablishChatSessionResult"), QCoreApplication::applicationName(),
+            QJsonObject());
+        ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
+                              .arg(prefix(), m_chatSessionEstablishedTaskId, JsonHelper::convertQJsonToString(request)));
+        if (m_chatSessionEstablishedTaskId.isEmpty())
+            errorText = QStringLiteral("taskId is empty");
+        else
+            sent = true;
+    }
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        kjs::setFailure(result, errorText);
+    } else {
+        kjs::setSuccess(result);
+    }
+    return sent ? 0 : 1;
+}
+
+int KChatSessionHandle::closeChatSession(IJSExtentionObject*, const JSCallContext*, JSApiArguments*,
+                                         KJSVariant* result, KJSVariant*)
+{
+    const QString name = func("closeChatSession");
+    ailog::info(name, prefix());
+    QString errorText;
+    if (m_copilotClientSessionProxy) {
+        m_chatSessionClosedTaskId = m_copilotClientSessionProxy->closeSession(
+            QJsonObject(), this, QStringLiteral("onCloseChatSessionCallback"), QCoreApplication::applicationName(),
+            QJsonObject());
+        ailog::info(name, QStringLiteral("%1, taskId: %2").arg(prefix(), m_chatSessionClosedTaskId));
+        if (m_chatSessionClosedTaskId.isEmpty())
+            errorText = QStringLiteral("taskId is empty");
+    } else {
+        errorText = QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established");
+    }
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        kjs::setFailure(result, errorText);
+        return 1;
+    }
+    kjs::setSuccess(result);
+    return 0;
+}
+
+void KChatSessionHandle::closeChatSession()
+{
+    const QString name = func("closeChatSession");
+    if (!m_copilotClientSessionProxy) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: m_copilotClientSessionProxy is null, chat session is not "
+                                            "been established")
+                                 .arg(prefix()));
+        return;
+    }
+    m_chatSessionClosedTaskId = m_copilotClientSessionProxy->closeSession(
+        QJsonObject(), nullptr, QString(), QCoreApplication::applicationName(), QJsonObject());
+    ailog::info(name, QStringLiteral("%1, taskId: %2").arg(prefix(), m_chatSessionClosedTaskId));
+    if (m_chatSessionClosedTaskId.isEmpty())
+        ailog::warning(name, QStringLiteral("%1, errorMsg: taskId is empty").arg(prefix()));
+}
+
+int KChatSessionHandle::chatMsgComment(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                       KJSVariant* result, KJSVariant* error)
+{
+    return sendMessage(func("chatMsgComment"), &DErazeviVerezoSessionProxy::chatMsgComment, true, context, arguments,
+                       result, error);
+}
+
+int KChatSessionHandle::commitTask(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                   KJSVariant* result, KJSVariant* error)
+{
+    return sendMessage(func("commitTask"), &DErazeviVerezoSessionProxy::commitTask, false, context, arguments, result,
+                       error);
+}
+
+int KChatSessionHandle::chatVyCreateMsg(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                        KJSVariant* result, KJSVariant* error)
+{
+    return sendMessage(func("chatVyCreateMsg"), &DErazeviVerezoSessionProxy::chatVyCreateMsg, false, context,
+                       arguments, result, error);
+}
+
+int KChatSessionHandle::chatVyInsightMsg(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                         KJSVariant* result, KJSVariant* error)
+{
+    return sendMessage(func("chatVyInsightMsg"), &DErazeviVerezoSessionProxy::chatVyInsightMsg, false, context,
+                       arguments, result, error);
+}
+
+int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operation, bool longTaskLine,
+                                    const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
+                                    KJSVariant* error)
+{
+    ailog::info(name, prefix());
+    if (!KJSApiUtil::isJsonArgs(arguments, error))
+        return 1;
+    KComPtr<IJSONValue> args = kjs::readJson(arguments, 0);
+    const QString data = jsonText(args.get(), QStringLiteral("data"));
+    QString errorText;
+    if (data.isEmpty()) {
+        errorText = QStringLiteral("data param is empty");
+    } else {
+        const QString source = jsonText(args.get(), QStringLiteral("source"));
+        ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
+                              .arg(prefix(), QStringLiteral("data"), data, QStringLiteral("source"), source));
+        if (m_copilotClientSessionProxy) {
+            const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
+                JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,
+                QJsonObject());
+            ailog::info(name, longTaskLine ? QStringLiteral("%1, taskId: %2").arg(prefix(), taskId)
+                                           : QStringLiteral("taskId: %1").arg(taskId));
+            if (taskId.isEmpty()) {
+                errorText = QStringLiteral("taskId is empty");
+            } else {
+                m_requestIdJsCallBack.insert(taskId, PendingJsCallBack{context ? *context : JSCallContext(),
+                                                                       kjs::readValue(arguments, 1)});
+                kjs::setSuccess(result, QVariantMap{{QStringLiteral("task_id"), taskId}});
+            }
+        } else {
+            errorText = QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established");
+        }
+    }
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        kjs::setFailure(result, errorText);
+    }
+    return 1;
+}
+
+QString KChatSessionHandle::getChatSessionId()
+{
+    return m_copilotClientSessionProxy ? m_copilotClientSessionProxy->getChatSessionId() : QString();
+}
+
+void KChatSessionHandle::onEstablishChatSessionResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    const QString name = func("onEstablishChatSessionResult");
+    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
+                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    QString errorText;
+    if (taskId.isEmpty())
+        errorText = QStringLiteral("taskId is empty");
+    else if (m_chatSessionEstablishedTaskId.isEmpty())
+        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty");
+    else if (taskId != m_chatSessionEstablishedTaskId)
+        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is not same with taskId of responsed");
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        return;
+    }
+    QString errorCode;
+    QString errorMessage;
+    QString chatSessionId;
+    if (checkIpcResult(result, &errorCode, &errorMessage)) {
+        chatSessionId = parseChatSessionId(result);
+    } else {
+        ailog::warning(name, QStringLiteral("%1, fail to establishChatSession").arg(prefix()));
+        m_chatSessionEstablishedTaskId.clear();
+    }
+    emit sigChatSessionEstablisted({{QStringLiteral("task_id"), taskId},
+                                    {QStringLiteral("chat_sess_id"), chatSessionId},
+                                    {QStringLiteral("error_code"), errorCode},
+                                    {QStringLiteral("error_message"), errorMessage}});
+}
+
+void KChatSessionHandle::onCloseChatSessionCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    const QString name = func("onCloseChatSessionCallback");
+    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
+                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    QString errorText;
+    if (taskId.isEmpty())
+        errorText = QStringLiteral("taskId is empty");
+    else if (m_chatSessionEstablishedTaskId.isEmpty())
+        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty");
+    else if (taskId != m_chatSessionClosedTaskId)
+        errorText = QStringLiteral("m_chatSessionClosedTaskId is not same with taskId of responsed");
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        return;
+    }
+    if (!checkIpcResult(result, nullptr, nullptr)) {
+        ailog::warning(name, QStringLiteral("%1, fail to closeChatSession").arg(prefix()));
+        m_chatSessionClosedTaskId.clear();
+    }
+    emit sigChatSessionClosed(withParsedData(QVariantMap(), result));
+}
+
+void KChatSessionHandle::onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    const QString name = func("onHandleResponseResult");
+    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
+                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    QString errorText;
+    const auto it = m_requestIdJsCallBack.constFind(taskId);
+    if (taskId.isEmpty())
+        errorText = QStringLiteral("taskId is empty");
+    else if (it == m_requestIdJsCallBack.constEnd())
+        errorText = QStringLiteral("requestId is not in m_requestIdJsCallBack");
+    else if (it->jsCallBackFunc.isEmptyOrNull())
+        errorText = QStringLiteral("jsCallBackFunc is empty");
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        return;
+    }
+    // A copy: the callback may start new requests, and the entry may go first.
+    const PendingJsCallBack pending = *it;
+    bool finished = false;
+    if (!checkIpcResult(result, nullptr, nullptr)) {
+        ailog::warning(name, QStringLiteral("%1, taskId: %2, fail to request").arg(prefix(), taskId));
+        finished = true;
+    } else {
+        finished = result.values.value(QStringLiteral("msg_finished")).toBool();
+    }
+    if (finished) {
+        ailog::info(name, QStringLiteral("%1, taskId: %2, response is finished").arg(prefix(), taskId));
+        m_requestIdJsCallBack.remove(taskId);
+    }
+    const QVariantMap data = withParsedData({{QStringLiteral("task_id"), taskId}}, result);
+    kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));
+}

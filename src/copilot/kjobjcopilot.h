@@ -1,0 +1,15 @@
+#pragma once
+
+#include "jsobject/kjcextendjsobj.h"
+
+class VIraduzuHandle;
+
+// The page's copilot object: carries the copilot id; every method finds the copilot
+// handle by it ("empty inner" once the instance is gone).
+class KJObjCopilot : public KJCExtendJsObj_VaraintUserData<KJObjCopilot>
+{
+public:
+    static KJSMemberList members();
+    // The live copilot handle registered under the id, or null.
+    static VIraduzuHandle* handleOf(const QString& copilotId);
+};

@@ -1,0 +1,193 @@
+// Session list and message history of a copilot instance.
+
+#include "viraduzuhandle.h"
+
+#include <QJsonObject>
+
+#include <hostapp/icopilotmanager.h>
+#include <orvlite/kjsapiutil.h>
+
+#include "client/derazeviverezorequestproxy.h"
+#include "client/viraduzumsghistoryproxy.h"
+#include "copilot/copilotutils.h"
+#include "host/kailog.h"
+
+using namespace copilotutils;
+
+namespace {
+
+QString func(const char* operation)
+{
+    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
+}
+
+} // namespace
+
+bool VIraduzuHandle::readHistoryArgs(const QString& name, JSApiArguments* arguments, KJSVariant* result,
+                                     KJSVariant* error, QVariantMap* map, QString* data, QString* source, int* status)
+{
+    ailog::info(name, ailog::copilotPrefix(m_copilotId));
+    *status = 1;
+    if (!KJSApiUtil::isJsonArgs(arguments, error))
+        return false;
+    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
+    *map = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+    // "data" must be JSON text; an object member reads as empty.
+    *data = json ? json->getString(QStringLiteral("data"), QString()) : QString();
+    if (data->isEmpty()) {
+        kjs::setFailure(result, QStringLiteral("%1 param is empty").arg(QStringLiteral("data")));
+        return false;
+    }
+    *source = json ? json->getString(QStringLiteral("source"), QString()) : QString();
+    ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
+                          .arg(ailog::copilotPrefix(m_copilotId), QStringLiteral("data"), *data,
+                               QStringLiteral("source"), *source));
+    return true;
+}
+
+int VIraduzuHandle::getUserSessList(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                    KJSVariant* result, KJSVariant* error)
+{
+    const QString name = func("getUserSessList");
+    QVariantMap map;
+    QString data;
+    QString source;
+    int status = 1;
+    if (!readHistoryArgs(name, arguments, result, error, &map, &data, &source, &status))
+        return status;
+
+    if (!m_copilotClientRequestProxy)
+        m_copilotClientRequestProxy.reset(new DErazeviVerezoRequestProxy(QString()));
+    QString errorText;
+    if (!m_copilotClientRequestProxy) {
+        errorText = QStringLiteral("m_copilotClientRequestProxy is null");
+    } else {
+        const QString request = JsonHelper::convertQJsonToString(
+            buildSessionListRequest(JsonHelper::convertStringToQJson(data), m_copilotId));
+        const QString taskId = m_copilotClientRequestProxy->getUserSessList(
+            request, this, QStringLiteral("onGetUserSessListCallback"), source, QJsonObject());
+        ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
+                              .arg(ailog::copilotPrefix(m_copilotId), taskId, request));
+        if (taskId.isEmpty())
+            errorText = QStringLiteral("taskId is empty");
+        else
+            m_getUserSessListJsCb = PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+    }
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
+        kjs::setFailure(result, errorText);
+        return 1;
+    }
+    kjs::setSuccess(result);
+    return 0;
+}
+
+int VIraduzuHandle::reportSessMsgHistory(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                         KJSVariant* result, KJSVariant* error)
+{
+    const QString name = func("reportSessMsgHistory");
+    QVariantMap map;
+    QString data;
+    QString source;
+    int status = 1;
+    if (!readHistoryArgs(name, arguments, result, error, &map, &data, &source, &status))
+        return status;
+
+    if (!m_copilotMsgHistoryProxy)
+        m_copilotMsgHistoryProxy.reset(new VIraduzuMsgHistoryProxy(nullptr));
+    QString errorText;
+    if (!m_copilotMsgHistoryProxy) {
+        errorText = QStringLiteral("m_copilotMsgHistoryProxy is null");
+    } else {
+        const QString taskId = m_copilotMsgHistoryProxy->createMsgHistory(
+            JsonHelper::convertStringToQJson(data), this, QStringLiteral("onReportSessMsgHistoryCallback"), source,
+            QJsonObject());
+        ailog::info(name, QStringLiteral("%1, taskId: %2").arg(ailog::copilotPrefix(m_copilotId), taskId));
+        if (taskId.isEmpty())
+            errorText = QStringLiteral("taskId is empty");
+        else
+            m_reportSessMsgHistoryJsCb =
+                PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+    }
+    if (!errorText.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
+        kjs::setFailure(result, errorText);
+        return 1;
+    }
+    kjs::setSuccess(result);
+    return 0;
+}
+
+int VIraduzuHandle::getSessMsgHistory(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
+                                      KJSVariant* result, KJSVariant* error)
+{
+    QVariantMap map;
+    QString data;
+    QString source;
+    int status = 1;
+    if (!readHistoryArgs(func("getSessMsgHistory"), arguments, result, error, &map, &data, &source, &status))
+        return status;
+    m_getSessMsgHistoryJsCb = PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+    if (ICopilotManager* manager = copilotManager())
+        manager->getSessMsgHistory(m_copilotId, map, {this, QStringLiteral("onGetSessMsgHistoryCallback")});
+    kjs::setSuccess(result);
+    return 0;
+}
+
+void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName, const PendingJsCallBack& callback,
+                                      const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
+                          .arg(ailog::copilotPrefix(m_copilotId), taskId,
+                               KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    if (taskId.isEmpty()) {
+        ailog::warning(name, QStringLiteral("taskId is empty"));
+        return;
+    }
+    if (callback.jsCallBackFunc.isEmptyOrNull()) {
+        ailog::warning(name, QStringLiteral("%1, %2 is empty").arg(ailog::copilotPrefix(m_copilotId),
+                                                                   QLatin1String(fieldName)));
+        return;
+    }
+    QString errorCode;
+    QString errorMessage;
+    if (!checkIpcResult(result, &errorCode, &errorMessage)) {
+        ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
+                                 .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
+    }
+    QVariantMap answer;
+    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
+        if (it.key() == QLatin1String("data"))
+            answer.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
+        else
+            answer.insert(it.key(), it.value());
+    }
+    // A copy: the page may store a new callback while this one runs.
+    const PendingJsCallBack target = callback;
+    deliver(target, answer);
+}
+
+void VIraduzuHandle::onGetUserSessListCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    deliverIpcAnswer(func("onGetUserSessListCallback"), "m_getUserSessListJsCb", m_getUserSessListJsCb, taskId,
+                     result);
+}
+
+void VIraduzuHandle::onReportSessMsgHistoryCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    deliverIpcAnswer(func("onReportSessMsgHistoryCallback"), "m_reportSessMsgHistoryJsCb", m_reportSessMsgHistoryJsCb,
+                     taskId, result);
+}
+
+void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
+{
+    const QString name = func("onGetSessMsgHistoryCallback");
+    ailog::info(name, QStringLiteral("%1, result: %2")
+                          .arg(ailog::copilotPrefix(m_copilotId), KJSApiUtil::convertQVariantMapToJsonString(result)));
+    if (m_getSessMsgHistoryJsCb.jsCallBackFunc.isEmptyOrNull()) {
+        ailog::warning(name, QStringLiteral("%1, m_getSessMsgHistoryJsCb is empty").arg(ailog::copilotPrefix(m_copilotId)));
+        return;
+    }
+    const PendingJsCallBack target = m_getSessMsgHistoryJsCb;
+    deliver(target, result);
+}

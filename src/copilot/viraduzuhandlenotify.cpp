@@ -1,0 +1,96 @@
+// The copilot manager's notifications, delivered to the page callbacks stored by the
+// registration methods.
+
+#include "viraduzuhandle.h"
+
+#include <orvlite/kjsapiutil.h>
+
+#include "copilot/copilotutils.h"
+#include "host/kailog.h"
+
+using namespace copilotutils;
+
+namespace {
+
+QString func(const char* operation)
+{
+    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
+}
+
+QString resultLine(const QString& copilotId, const QVariantMap& map)
+{
+    return QStringLiteral("%1, result: %2")
+        .arg(ailog::copilotPrefix(copilotId), KJSApiUtil::convertQVariantMapToJsonString(map));
+}
+
+} // namespace
+
+void VIraduzuHandle::deliver(const PendingJsCallBack& callback, const QVariantMap& data)
+{
+    // Handed over even when empty: the host's function-call service decides.
+    kjs::callJsFunction(callback.context, callback.jsCallBackFunc,
+                        KJSApiUtil::getAsynRetValList(true, QString(), data));
+}
+
+QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const QVariantMap& params)
+{
+    ailog::info(func("onEventNotifyCallback"),
+                QStringLiteral("%1, eventName: %2, result: %3")
+                    .arg(ailog::copilotPrefix(m_copilotId), eventName, KJSApiUtil::convertQVariantMapToJsonString(params)));
+    // Events the handle answers itself; the page is not told about them.
+    static const QMap<QString, LocalEventHandler> localEvents{
+        {QStringLiteral("event_create_bubble_id"), &VIraduzuHandle::createBubbleIdForEvent},
+    };
+    const auto local = localEvents.constFind(eventName);
+    if (local != localEvents.constEnd()) {
+        if (!*local) {
+            ailog::warning(func("onEventNotifyCallback"), QStringLiteral("eventHandleFucntion is null"));
+            return QVariant();
+        }
+        return (this->**local)(params);
+    }
+    QVariantMap data = params;
+    data.insert(QStringLiteral("event_name"), eventName);
+    deliver(m_eventNotifyJsCb, data);
+    return QVariant();
+}
+
+QVariant VIraduzuHandle::createBubbleIdForEvent(const QVariantMap&)
+{
+    return createBubbleId();
+}
+
+void VIraduzuHandle::onReceiveQuestionCallback(const QVariantMap& result)
+{
+    ailog::info(func("onReceiveQuestionCallback"), resultLine(m_copilotId, result));
+    deliver(m_replyQuestionJsCb, result);
+}
+
+void VIraduzuHandle::onQuoteChangedCallback(const QVariantMap& result)
+{
+    ailog::info(func("onQuoteChangedCallback"), resultLine(m_copilotId, result));
+    deliver(m_quoteNotifyJsCb, result);
+}
+
+void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
+{
+    ailog::info(func("onSceneChangedCallback"), resultLine(m_copilotId, result));
+    QVariantMap scene = result;
+    fillPlatformInfoDefaults(scene);
+    deliver(m_sceneNotifyJsCb, scene);
+}
+
+void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
+{
+    ailog::info(func("onTriggerBubbleCallback"), resultLine(m_copilotId, result));
+    const QString key = triggerJsCbId(result);
+    const auto it = m_triggerBubbleJsCbs.constFind(key);
+    if (it == m_triggerBubbleJsCbs.constEnd()) {
+        ailog::warning(func("onTriggerBubbleCallback"),
+                       QStringLiteral("%1, triggerJsCbId: %2, jsCallBackFunc is not existed")
+                           .arg(ailog::copilotPrefix(m_copilotId), key));
+        return;
+    }
+    const PendingJsCallBack callback = *it;
+    deliver(callback, result);
+}
