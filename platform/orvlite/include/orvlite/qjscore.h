@@ -1,0 +1,185 @@
+#pragma once
+
+// The host's JavaScript core on a real engine (QJSEngine). One engine per page; a page
+// is one web view. Calls from a page carry the page's context; a callback whose page is
+// gone is dropped quietly.
+//
+// How module values reach a page:
+// - undefined, null, booleans, numbers, strings as themselves; JSON objects (IJSONValue)
+//   as plain objects, arrays (SAFEARRAY of VARIANT) as arrays;
+// - extension objects as objects whose members the module resolves (a Proxy);
+// - a call whose handler wrote the error value (non-zero status, error text) throws an
+//   Error with that text; an untouched result is undefined.
+// And back: undefined → VT_EMPTY, null → VT_NULL, integral numbers in 32-bit range →
+// VT_I4, other numbers → VT_R8, functions → a reference-counted holder (VT_UNKNOWN),
+// objects → orvlite::KJsonObject, arrays → SAFEARRAY of VARIANT; cycles are cut to null
+// and nesting is bounded.
+
+#include <QHash>
+#include <QJSValue>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <map>
+#include <memory>
+
+#include "jscore.h"
+
+#if defined(_WIN32)
+#  if defined(ORVLITE_QJS_BUILD)
+#    define ORVLITE_QJS_API __declspec(dllexport)
+#  else
+#    define ORVLITE_QJS_API __declspec(dllimport)
+#  endif
+#else
+#  define ORVLITE_QJS_API __attribute__((visibility("default")))
+#endif
+
+class QJSEngine;
+
+namespace orvlite {
+
+class KQjsCore;
+class KQjsDispatcher;
+class KQjsObjectBridge;
+
+// {3B8F0C51-7A2E-4D61-9C3B-5E0A7D2F1C88}: the holder of a page function.
+inline constexpr IID IID_KQjsFunction = {0x3B8F0C51, 0x7A2E, 0x4D61, {0x9C, 0x3B, 0x5E, 0x0A, 0x7D, 0x2F, 0x1C, 0x88}};
+
+// One page: its engine, its calling context, the functions the module holds of it.
+class ORVLITE_QJS_API KQjsPage : public QObject
+{
+    Q_OBJECT
+public:
+    ~KQjsPage() override;
+
+    qint32 pageId() const { return m_pageId; }
+    QString viewId() const { return m_viewId; }
+    // The context every call from this page carries: {page id, 0, page id}.
+    JSCallContext context() const;
+    QJSEngine* engine() const { return m_engine; }
+    KQjsCore* core() const { return m_core; }
+
+    // Runs a script; an uncaught exception is reported through sigUncaughtException.
+    // Answers false when the script threw.
+    bool run(const QString& program, const QString& fileName);
+    // Calls a page function; a throw is reported like an uncaught exception.
+    QJSValue callFunction(QJSValue function, const QJSValueList& arguments, bool* threw = nullptr);
+    void reportException(const QJSValue& error);
+    static QString describeError(const QJSValue& error);
+
+    QJSValue toScript(const KJSVariant& value);
+    KJSVariant fromScript(const QJSValue& value);
+
+    // The page function behind a holder of this page, or undefined.
+    QJSValue functionOf(const KJSVariant& holder) const;
+    // How many page functions the module currently holds (stored callbacks, listeners).
+    int heldFunctionCount() const { return int(m_functions.size()); }
+
+    // Makes the object's members globals of the page: properties as getters, methods
+    // as functions. Names the object does not know are skipped.
+    void exposeMembers(const QJSValue& object, const QStringList& names);
+
+    // The page is closing: calls to it are dropped from now on; deleted later.
+    void close();
+    bool isClosing() const { return m_closing; }
+
+signals:
+    void sigUncaughtException(const QString& message);
+    void sigClosing();
+
+private:
+    friend class KQjsCore;
+    friend class KQjsObjectBridge;
+    friend class KQjsFunction;
+    KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
+
+    QJSValue toScript(const VARIANT& value, int depth, QList<IUnknown*>& ancestors);
+    KJSVariant fromScript(const QJSValue& value, int depth, QList<QJSValue>& ancestors);
+    QJSValue wrapObject(IJSExtentionObject* object);
+    IJSExtentionObject* unwrapObject(const QJSValue& value);
+    KJSVariant holdFunction(const QJSValue& function);
+    void dropFunction(quint64 key);
+
+    KQjsCore* m_core;
+    qint32 m_pageId;
+    QString m_viewId;
+    QJSEngine* m_engine = nullptr;
+    QJSValue m_prelude;
+    std::map<quint64, QJSValue> m_functions;
+    quint64 m_nextFunctionKey = 1;
+    // Process-wide objects keep one wrapper per page, so a page sees one identity.
+    QHash<IJSExtentionObject*, QJSValue> m_singletons;
+    bool m_closing = false;
+};
+
+// The registry: the shared member bookkeeping plus how objects reach pages.
+class ORVLITE_QJS_API KQjsRegistry : public KJSMemberRegistry
+{
+public:
+    // Stores the user data with setUserData, runs the attach hook, and makes the target
+    // hold the object; the reference handed over passes to the target.
+    int attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int flags) override;
+    // A by-reference result is replaced by the value it points to.
+    int completeCall(const JSCallContext* context, KJSVariant* result, KJSVariant* hostValue) override;
+    int resolveMember(JSMemberTable* table, const QString& key) override;
+
+    // The table the last resolveMember ran on: how the host learns an object's class table.
+    JSMemberTable* lastResolvedTable() const { return m_lastResolved; }
+    int completedCalls() const { return m_completed; }
+
+private:
+    JSMemberTable* m_lastResolved = nullptr;
+    int m_completed = 0;
+};
+
+// The core. Install it with install(); it must outlive every object that keeps an
+// event dispatcher it handed out (in a host program: until exit).
+class ORVLITE_QJS_API KQjsCore : public IORVJSCore, public IJSFunctionCaller, public IJSClassIdFactory,
+                                 public IJSEventDispatcherFactory
+{
+public:
+    KQjsCore();
+    ~KQjsCore() override;
+    KQjsCore(const KQjsCore&) = delete;
+    KQjsCore& operator=(const KQjsCore&) = delete;
+
+    void install();
+    void uninstall();
+
+    IJSFunctionCaller* getFunctionCaller() override { return this; }
+    IJSClassIdFactory* getClassIdFactory() override { return this; }
+    IJSEventDispatcherFactory* getEventDispatcherFactory() override { return this; }
+    IJSRegistry* getRegistry() override { return &m_registry; }
+
+    // Runs the function in the page the context names; dropped (answering 1) when that
+    // page or the function's page is gone or closing.
+    int callFunction(const JSCallContext* context, const KJSVariant& function, const KJSVariantList& arguments,
+                     int flag) override;
+    int newClassId(int first, int second) override;
+    IJSEventDispatcher* getDispatcher(int classId) override;
+
+    // A new page with its own engine; the core owns it until it is closed.
+    KQjsPage* createPage(const QString& viewId);
+    // The live, not closing page the context names, or null.
+    KQjsPage* pageOf(const JSCallContext* context) const;
+    QList<KQjsPage*> pages() const;
+    // Deletes every page now (host shutdown).
+    void destroyPages();
+
+    KQjsRegistry& registry() { return m_registry; }
+
+private:
+    friend class KQjsPage;
+    void pageGone(KQjsPage* page);
+
+    KQjsRegistry m_registry;
+    int m_nextClassId = 1;
+    qint32 m_nextPageId = 1;
+    QList<QPointer<KQjsPage>> m_pages;
+    std::map<int, std::unique_ptr<KQjsDispatcher>> m_dispatchers;
+};
+
+} // namespace orvlite

@@ -1,0 +1,73 @@
+#pragma once
+
+// What stands between a page and one extension object or one page function.
+
+#include <QAtomicInt>
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+
+#include <orvlite/qjscore.h>
+
+namespace orvlite {
+
+// The page side of one extension object: the page's Proxy calls these. Owned by the
+// engine (JavaScript ownership), so the object's reference goes when the page's last
+// wrapper is collected, or with the engine.
+class KQjsObjectBridge : public QObject
+{
+    Q_OBJECT
+public:
+    KQjsObjectBridge(KQjsPage* page, IJSExtentionObject* object);
+    ~KQjsObjectBridge() override;
+
+    IJSExtentionObject* object() const { return m_object; }
+
+    // 0 unknown, 1 property, 2 method.
+    Q_INVOKABLE int kind(const QString& key);
+    Q_INVOKABLE QJSValue get(const QString& key);
+    Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments);
+    Q_INVOKABLE void set(const QString& key, const QJSValue& value);
+
+private:
+    struct Member
+    {
+        int id = -1;
+        int kind = 0;
+    };
+    Member member(const QString& key);
+    // The call's value by the presentation rules: a written error throws.
+    QJSValue answer(int status, const KJSVariant& result, const KJSVariant& error);
+
+    QPointer<KQjsPage> m_page;
+    IJSExtentionObject* m_object;
+    QHash<QString, Member> m_members;
+};
+
+// A page function as the module holds it. The function itself stays in its page, so a
+// holder that outlives the page keeps nothing of the engine.
+class KQjsFunction : public IUnknown
+{
+public:
+    KQjsFunction(KQjsPage* page, quint64 key) : m_page(page), m_key(key) {}
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(m_refs.fetchAndAddOrdered(1) + 1); }
+    ULONG STDMETHODCALLTYPE Release() override;
+
+    KQjsPage* page() const { return m_page; }
+    quint64 key() const { return m_key; }
+
+    // The holder behind a value, or null (no reference added).
+    static KQjsFunction* of(const VARIANT& value);
+
+private:
+    virtual ~KQjsFunction() = default;
+
+    QAtomicInt m_refs{1};
+    QPointer<KQjsPage> m_page;
+    quint64 m_key;
+};
+
+} // namespace orvlite
