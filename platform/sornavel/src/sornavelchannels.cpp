@@ -1,0 +1,180 @@
+#include "sornavelchannels_p.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QThread>
+#include <QUuid>
+
+#include "sornavelservice_p.h"
+
+namespace sornavel {
+namespace {
+
+void invokeSlot(QObject* receiver, const QByteArray& slot, const QString& taskId,
+                const mirelo::VIraduzuIpcResult& result)
+{
+    const QByteArray signature =
+        QMetaObject::normalizedSignature((slot + "(QString,mirelo::VIraduzuIpcResult)").constData());
+    const QMetaObject* meta = receiver->metaObject();
+    const int index = meta->indexOfMethod(signature.constData());
+    if (index < 0)
+        return; // no such slot: the answer is dropped
+    const Qt::ConnectionType type =
+        receiver->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection;
+    meta->method(index).invoke(receiver, type, Q_ARG(QString, taskId), Q_ARG(mirelo::VIraduzuIpcResult, result));
+}
+
+QString newTaskId()
+{
+    return QStringLiteral("task_") + QUuid::createUuid().toString(QUuid::Id128);
+}
+
+bool failed(const mirelo::VIraduzuIpcResult& result)
+{
+    return !result.values.value(QStringLiteral("error_code")).toString().isEmpty();
+}
+
+} // namespace
+
+void ChannelState::post(std::function<void()> fn)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (alive)
+        QMetaObject::invokeMethod(mailbox, std::move(fn), Qt::QueuedConnection);
+}
+
+bool ChannelState::accepts(const Delivery& delivery)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return alive && delivery.generation == generation && !cancelled.contains(delivery.taskId);
+}
+
+ChannelBase::ChannelBase(ChannelKind kind) : m_kind(kind), m_state(std::make_shared<ChannelState>())
+{
+    m_state->mailbox = new QObject;
+}
+
+ChannelBase::~ChannelBase()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->alive = false;
+    }
+    // Deleting the mailbox discards the answers queued to it. Inside a delivery (a slot that
+    // destroyed its own channel) or from a foreign thread it has to go later.
+    QObject* mailbox = m_state->mailbox;
+    if (m_state->delivering.load() > 0 || mailbox->thread() != QThread::currentThread())
+        mailbox->deleteLater();
+    else
+        delete mailbox;
+}
+
+QString ChannelBase::call(const QString& member, const QGenericArgument& argument, QObject* receiver,
+                          const QString& slot)
+{
+    const char* typeName = argument.name();
+    const void* data = argument.data();
+    if (member.isEmpty() || !typeName || !data)
+        return QString();
+
+    auto delivery = std::make_shared<Delivery>();
+    const QByteArray type = QMetaObject::normalizedType(typeName);
+    if (type == "mirelo::VIraduzuIpcArg") {
+        const auto* arg = static_cast<const mirelo::VIraduzuIpcArg*>(data);
+        delivery->method = arg->method;
+        delivery->params = arg->params;
+    } else if (type == "QVariantMap" || type == "QMap<QString,QVariant>") {
+        delivery->method = member;
+        delivery->params = *static_cast<const QVariantMap*>(data);
+    } else {
+        return QString(); // not an argument this service understands: nothing goes out
+    }
+
+    delivery->taskId = newTaskId();
+    delivery->member = member;
+    delivery->receiver = receiver;
+    QByteArray slotName = slot.toLatin1();
+    const int paren = slotName.indexOf('(');
+    delivery->slot = paren >= 0 ? slotName.left(paren).trimmed() : slotName.trimmed();
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        delivery->generation = m_state->generation;
+    }
+
+    ReceivedRequest request;
+    request.taskId = delivery->taskId;
+    request.channel = m_kind;
+    request.member = member;
+    request.method = delivery->method;
+    request.params = delivery->params;
+    request.argumentType = QString::fromLatin1(typeName);
+    request.hasReceiver = receiver != nullptr;
+    request.slot = slot;
+    Service::instance().d_func()->submit(request, m_state, this, delivery);
+    return delivery->taskId;
+}
+
+void ChannelBase::cancelTask(const QString& taskId)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->cancelled.insert(taskId);
+}
+
+void ChannelBase::dropPending()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    ++m_state->generation;
+    m_state->cancelled.clear();
+}
+
+void ChannelBase::answered(const QString&, const mirelo::VIraduzuIpcResult&) {}
+
+void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
+                          const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result)
+{
+    state->post([state, channel, delivery, result]() {
+        // On the channel's thread: the channel is alive exactly while its state says so.
+        if (!state->accepts(*delivery))
+            return;
+        channel->answered(delivery->method, result);
+        QObject* receiver = delivery->receiver.data();
+        if (!receiver || delivery->slot.isEmpty())
+            return;
+        ++state->delivering;
+        invokeSlot(receiver, delivery->slot, delivery->taskId, result);
+        --state->delivering;
+    });
+}
+
+ICopilotChatSession* SessionChannel::chatSession()
+{
+    return m_session.id.isEmpty() ? nullptr : &m_session;
+}
+
+void SessionChannel::answered(const QString& method, const mirelo::VIraduzuIpcResult& result)
+{
+    if (failed(result))
+        return;
+    if (method == QLatin1String("get_chat_session")) {
+        const QJsonObject data =
+            QJsonDocument::fromJson(result.values.value(QStringLiteral("data")).toByteArray()).object();
+        const QString id = data.value(QStringLiteral("chat_sess_id")).toString();
+        if (!id.isEmpty())
+            m_session.id = id;
+    } else if (method == QLatin1String("close_session")) {
+        m_session.id.clear();
+    }
+}
+
+QVariantMap RequestChannel::getCopilotSceneConfig(const QVariantMap& scene)
+{
+    return Service::instance().d_func()->sceneConfig(scene);
+}
+
+QVariantMap RequestChannel::getCopilotCommonConfig()
+{
+    return Service::instance().d_func()->commonConfig();
+}
+
+} // namespace sornavel

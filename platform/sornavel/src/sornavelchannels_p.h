@@ -1,0 +1,126 @@
+#pragma once
+
+// Channel objects handed out by the factories. A channel lives on the thread that made it;
+// answers produced on the worker thread reach it through its mailbox (a queued call) and
+// are passed to the receiver's slot there.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include <sornavel/sornavel.h>
+#include <sornavel/sornavelcontrol.h>
+
+namespace sornavel {
+
+// What one request needs until its last answer: where answers go and what was asked.
+struct Delivery
+{
+    QString taskId;
+    QString member;
+    QString method;
+    QVariantMap params;
+    QPointer<QObject> receiver;
+    QByteArray slot;
+    quint64 generation = 0;
+};
+
+// Shared by a channel and the jobs of its pending answers; outlives the channel.
+struct ChannelState
+{
+    std::mutex mutex;
+    bool alive = true;
+    quint64 generation = 0;
+    QSet<QString> cancelled;
+    QObject* mailbox = nullptr;
+    std::atomic<int> delivering{0};
+
+    // Queues fn on the channel's thread unless the channel is gone.
+    void post(std::function<void()> fn);
+    bool accepts(const Delivery& delivery);
+};
+
+class ChannelBase
+{
+public:
+    explicit ChannelBase(ChannelKind kind);
+    virtual ~ChannelBase();
+    ChannelBase(const ChannelBase&) = delete;
+    ChannelBase& operator=(const ChannelBase&) = delete;
+
+    virtual ICopilotChannel* channel() = 0;
+    ChannelKind kind() const { return m_kind; }
+
+    QString call(const QString& member, const QGenericArgument& argument, QObject* receiver, const QString& slot);
+    void cancelTask(const QString& taskId);
+    // Drops every answer still to come.
+    void dropPending();
+
+    // Runs on the channel's thread for every answer, before the receiver sees it.
+    virtual void answered(const QString& method, const mirelo::VIraduzuIpcResult& result);
+
+    // Hands one produced answer to the channel's thread.
+    static void deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
+                        const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result);
+
+private:
+    ChannelKind m_kind;
+    std::shared_ptr<ChannelState> m_state;
+};
+
+template <typename Interface>
+class ChannelImpl : public Interface, public ChannelBase
+{
+public:
+    explicit ChannelImpl(ChannelKind kind) : ChannelBase(kind) {}
+
+    ICopilotChannel* channel() override { return this; }
+    void release() override { dropPending(); }
+    QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
+                      const QString& slot) override
+    {
+        return call(member, argument, receiver, slot);
+    }
+    void cancel(const QString& taskId) override { cancelTask(taskId); }
+};
+
+class ChatSession final : public ICopilotChatSession
+{
+public:
+    QString getChatSessionId() override { return id; }
+    QString id;
+};
+
+class SessionChannel final : public ChannelImpl<ICopilotSessionChannel>
+{
+public:
+    SessionChannel() : ChannelImpl(ChannelKind::Session) {}
+    ICopilotChatSession* chatSession() override;
+    void answered(const QString& method, const mirelo::VIraduzuIpcResult& result) override;
+
+private:
+    ChatSession m_session;
+};
+
+class RequestChannel final : public ChannelImpl<ICopilotRequestChannel>
+{
+public:
+    RequestChannel() : ChannelImpl(ChannelKind::Request) {}
+    QVariantMap getCopilotSceneConfig(const QVariantMap& scene) override;
+    QVariantMap getCopilotCommonConfig() override;
+};
+
+class PlainChannel final : public ChannelImpl<ICopilotChannel>
+{
+public:
+    explicit PlainChannel(ChannelKind kind) : ChannelImpl(kind) {}
+};
+
+} // namespace sornavel

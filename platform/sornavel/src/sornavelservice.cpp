@@ -1,0 +1,306 @@
+#include "sornavelservice_p.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaType>
+#include <QUuid>
+#include <QtGlobal>
+
+#include "sornavelchannels_p.h"
+
+namespace sornavel {
+namespace {
+
+// One answer as planned when the request arrives; its values are produced on the worker.
+struct PlannedAnswer
+{
+    enum Kind { Scripted, Echo, Chunk, NewChatSession };
+    Kind kind = Echo;
+    int delayMs = 0;
+    QVariantMap values;
+    int index = 0;
+    QString text;
+    bool finished = true;
+};
+
+const QStringList kStreamPieces = {QStringLiteral("Hello"), QStringLiteral(", "), QStringLiteral("world.")};
+constexpr int kStreamStepMs = 2;
+
+bool isStreamed(const QString& method)
+{
+    return method == QLatin1String("send_completion_msg") || method == QLatin1String("send_completion_vy_msg");
+}
+
+QList<PlannedAnswer> builtInPlan(const QString& method)
+{
+    QList<PlannedAnswer> plan;
+    if (isStreamed(method)) {
+        for (int i = 0; i < kStreamPieces.size(); ++i) {
+            PlannedAnswer answer;
+            answer.kind = PlannedAnswer::Chunk;
+            answer.delayMs = i == 0 ? 0 : kStreamStepMs;
+            answer.index = i;
+            answer.text = kStreamPieces.at(i);
+            answer.finished = i == kStreamPieces.size() - 1;
+            plan.append(answer);
+        }
+    } else {
+        PlannedAnswer answer;
+        answer.kind = method == QLatin1String("get_chat_session") ? PlannedAnswer::NewChatSession : PlannedAnswer::Echo;
+        plan.append(answer);
+    }
+    return plan;
+}
+
+QVariantMap produce(const PlannedAnswer& answer, const Delivery& delivery)
+{
+    if (answer.kind == PlannedAnswer::Scripted)
+        return answer.values;
+
+    QJsonObject data;
+    if (answer.kind == PlannedAnswer::NewChatSession) {
+        data.insert(QStringLiteral("chat_sess_id"), QUuid::createUuid().toString(QUuid::Id128));
+    } else {
+        data.insert(QStringLiteral("member"), delivery.member);
+        data.insert(QStringLiteral("method"), delivery.method);
+        data.insert(QStringLiteral("params"), QJsonObject::fromVariantMap(delivery.params));
+        if (answer.kind == PlannedAnswer::Chunk) {
+            data.insert(QStringLiteral("index"), answer.index);
+            data.insert(QStringLiteral("text"), answer.text);
+        }
+    }
+    QVariantMap values;
+    values.insert(QStringLiteral("error_code"), QString());
+    values.insert(QStringLiteral("error_message"), QString());
+    values.insert(QStringLiteral("msg_finished"), answer.finished);
+    values.insert(QStringLiteral("data"), QJsonDocument(data).toJson(QJsonDocument::Compact));
+    return values;
+}
+
+ServicePrivate* g_live = nullptr;
+
+void stopWithApplication()
+{
+    if (g_live)
+        g_live->shutdown();
+}
+
+void registerAtLoad()
+{
+    Service::registerMetaTypes();
+}
+Q_CONSTRUCTOR_FUNCTION(registerAtLoad)
+
+} // namespace
+
+// --- ServicePrivate -------------------------------------------------------------------
+
+ServicePrivate::ServicePrivate()
+{
+    g_live = this;
+    // Answers must not be produced for an application that is gone.
+    qAddPostRoutine(stopWithApplication);
+}
+
+ServicePrivate::~ServicePrivate()
+{
+    shutdown();
+    g_live = nullptr;
+    // Channels still registered belong to whoever did not destroy them; deleting them here
+    // could pull them from under a late owner.
+}
+
+void ServicePrivate::shutdown()
+{
+    stopped = true;
+    worker.stop();
+}
+
+void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_ptr<ChannelState>& state,
+                            ChannelBase* channel, const std::shared_ptr<const Delivery>& delivery)
+{
+    QList<PlannedAnswer> plan;
+    bool isScripted = false;
+    {
+        QMutexLocker lock(&mutex);
+        received.append(request);
+        const auto scripted = scenario.methods.constFind(request.method);
+        isScripted = scripted != scenario.methods.constEnd();
+        if (isScripted) {
+            for (const ScriptedAnswer& answer : *scripted) {
+                PlannedAnswer planned;
+                planned.kind = PlannedAnswer::Scripted;
+                planned.delayMs = answer.delayMs;
+                planned.values = answer.values;
+                plan.append(planned);
+            }
+        }
+    }
+    if (!isScripted)
+        plan = builtInPlan(request.method);
+    if (stopped)
+        return;
+
+    // Delays add up: each answer comes its delay after the one before.
+    Worker::Clock::time_point due = Worker::Clock::now();
+    for (const PlannedAnswer& answer : qAsConst(plan)) {
+        due += std::chrono::milliseconds(answer.delayMs);
+        worker.post(due, [state, channel, delivery, answer]() {
+            mirelo::VIraduzuIpcResult result;
+            result.values = produce(answer, *delivery);
+            ChannelBase::deliver(state, channel, delivery, result);
+        });
+    }
+}
+
+QVariantMap ServicePrivate::commonConfig() const
+{
+    QMutexLocker lock(&mutex);
+    return scenario.commonConfig;
+}
+
+QVariantMap ServicePrivate::sceneConfig(const QVariantMap&) const
+{
+    QMutexLocker lock(&mutex);
+    return scenario.sceneConfig;
+}
+
+template <typename T, typename... Args>
+T* ServicePrivate::addChannel(Args&&... args)
+{
+    auto* channel = new T(std::forward<Args>(args)...);
+    QMutexLocker lock(&mutex);
+    channels.insert(channel->channel(), channel);
+    return channel;
+}
+
+void ServicePrivate::removeChannel(ICopilotChannel* channel)
+{
+    ChannelBase* owned = nullptr;
+    {
+        QMutexLocker lock(&mutex);
+        owned = channels.take(channel);
+    }
+    delete owned;
+}
+
+// --- Service --------------------------------------------------------------------------
+
+Service& Service::instance()
+{
+    static Service service;
+    return service;
+}
+
+Service::Service() : d(std::make_unique<ServicePrivate>())
+{
+    registerMetaTypes();
+    const QString path = qEnvironmentVariable("SORNAVEL_SCENARIO");
+    if (!path.isEmpty()) {
+        QString error;
+        if (!loadScenarioFile(path, &error))
+            qWarning("sornavel: scenario not loaded: %s", qPrintable(error));
+    }
+}
+
+Service::~Service() = default;
+
+void Service::registerMetaTypes()
+{
+    qRegisterMetaType<mirelo::VIraduzuIpcArg>("mirelo::VIraduzuIpcArg");
+    qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+}
+
+bool Service::loadScenario(const QJsonObject& json, QString* error)
+{
+    Scenario parsed;
+    if (!Scenario::parse(json, &parsed, error))
+        return false;
+    QMutexLocker lock(&d->mutex);
+    d->scenario = parsed;
+    return true;
+}
+
+bool Service::loadScenarioFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        if (error)
+            *error = parseError.error != QJsonParseError::NoError
+                         ? QStringLiteral("%1: %2").arg(path, parseError.errorString())
+                         : QStringLiteral("%1: the scenario must be a JSON object").arg(path);
+        return false;
+    }
+    return loadScenario(document.object(), error);
+}
+
+void Service::resetScenario()
+{
+    QMutexLocker lock(&d->mutex);
+    d->scenario = Scenario();
+}
+
+QList<ReceivedRequest> Service::requests() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->received;
+}
+
+QList<ReceivedRequest> Service::requests(const QString& method) const
+{
+    QList<ReceivedRequest> matching;
+    for (const ReceivedRequest& request : requests()) {
+        if (request.method == method)
+            matching.append(request);
+    }
+    return matching;
+}
+
+void Service::clearRequests()
+{
+    QMutexLocker lock(&d->mutex);
+    d->received.clear();
+}
+
+int Service::liveChannels() const
+{
+    QMutexLocker lock(&d->mutex);
+    return d->channels.size();
+}
+
+ICopilotSessionChannel* Service::createSessionChannel()
+{
+    return d->addChannel<SessionChannel>();
+}
+
+ICopilotRequestChannel* Service::createRequestChannel()
+{
+    return d->addChannel<RequestChannel>();
+}
+
+ICopilotChannel* Service::createMsgHistoryChannel()
+{
+    return d->addChannel<PlainChannel>(ChannelKind::MsgHistory);
+}
+
+ICopilotChannel* Service::createInstructionCenterChannel()
+{
+    return d->addChannel<PlainChannel>(ChannelKind::InstructionCenter);
+}
+
+void Service::destroyChannel(ICopilotChannel* channel)
+{
+    if (channel)
+        d->removeChannel(channel);
+}
+
+} // namespace sornavel
