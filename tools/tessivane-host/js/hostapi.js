@@ -1,0 +1,61 @@
+// What a page gets from its host besides the module: console, timers and `host`.
+(function (native, global) {
+    "use strict";
+    function show(value) {
+        if (typeof value === "string")
+            return value;
+        if (value === undefined)
+            return "undefined";
+        if (typeof value === "function")
+            return "[function]";
+        if (value instanceof Error)
+            return String(value);
+        try {
+            var text = JSON.stringify(value);
+            return text === undefined ? String(value) : text;
+        } catch (e) {
+            return String(value);
+        }
+    }
+    function line(args) {
+        return Array.prototype.map.call(args, show).join(" ");
+    }
+    global.console = {
+        log: function () { native.print(0, line(arguments)); },
+        info: function () { native.print(0, line(arguments)); },
+        debug: function () { native.print(0, line(arguments)); },
+        warn: function () { native.print(1, line(arguments)); },
+        error: function () { native.print(2, line(arguments)); }
+    };
+    function timer(repeat) {
+        return function (callback, delay) {
+            if (typeof callback !== "function")
+                throw new TypeError("callback is not a function");
+            return native.startTimer(callback, Number(delay) || 0, repeat, Array.prototype.slice.call(arguments, 2));
+        };
+    }
+    global.setTimeout = timer(false);
+    global.setInterval = timer(true);
+    global.clearTimeout = global.clearInterval = function (id) { native.stopTimer(Number(id) || 0); };
+
+    var host = {
+        viewId: native.viewId,
+        docId: native.docId,
+        exit: function (code) { native.exit(code === undefined ? 0 : Number(code)); },
+        closeView: function () { native.closeView(); },
+        // Every simulation control by its dotted name, e.g. host.control("copilotManager.calls").
+        control: function (name) { return native.control(String(name), Array.prototype.slice.call(arguments, 1)); },
+        controls: function () { return native.controlNames(); }
+    };
+    native.controlNames().forEach(function (name) {
+        var parts = name.split(".");
+        var at = host;
+        for (var i = 0; i < parts.length - 1; ++i)
+            at = at[parts[i]] = at[parts[i]] || {};
+        at[parts[parts.length - 1]] = function () {
+            return native.control(name, Array.prototype.slice.call(arguments));
+        };
+    });
+    Object.freeze(host);
+    global.host = host;
+})

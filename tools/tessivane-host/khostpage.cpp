@@ -1,0 +1,235 @@
+#include "khostpage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJSEngine>
+#include <QQmlEngine>
+#include <QTextStream>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "khostprogram.h"
+
+KHostPage::KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
+                     bool testMode)
+    : m_program(program), m_file(file), m_viewId(viewId), m_docId(docId), m_testMode(testMode)
+{
+    m_page = program->core().createPage(viewId);
+    connect(m_page, &orvlite::KQjsPage::sigUncaughtException, this, &KHostPage::onUncaught);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &KHostPage::onTimeout);
+    m_idleCheck.setInterval(20);
+    connect(&m_idleCheck, &QTimer::timeout, this, &KHostPage::checkIdle);
+}
+
+KHostPage::~KHostPage()
+{
+    m_program->watchdog().forget(this);
+    for (const Timer& t : qAsConst(m_timers))
+        delete t.timer;
+    m_timers.clear();
+    m_harness = QJSValue();
+    delete m_page.data();
+}
+
+QString KHostPage::scriptText(const QString& resource) const
+{
+    QFile f(resource);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+void KHostPage::start(const QJSValue& root, int timeoutSeconds)
+{
+    m_timeoutSeconds = timeoutSeconds;
+    QJSEngine* engine = m_page->engine();
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+    const QJSValue native = engine->newQObject(this);
+    const QJSValue global = engine->globalObject();
+
+    QJSValue hostApi = engine->evaluate(scriptText(QStringLiteral(":/tessivane-host/js/hostapi.js")),
+                                        QStringLiteral("<host>"));
+    hostApi.call({native, global});
+    if (m_testMode) {
+        QJSValue harness = engine->evaluate(scriptText(QStringLiteral(":/tessivane-host/js/pagetest.js")),
+                                            QStringLiteral("<test>"));
+        m_harness = harness.call({native, global});
+    }
+    m_page->exposeMembers(root, m_program->rootMemberNames());
+
+    QFile source(m_file);
+    if (!source.open(QIODevice::ReadOnly)) {
+        end(LoadFailure, QStringLiteral("cannot read the page: %1").arg(source.errorString()));
+        return;
+    }
+    const QString program = QString::fromUtf8(source.readAll());
+
+    if (m_timeoutSeconds > 0) {
+        m_deadline.start(m_timeoutSeconds * 1000);
+        m_program->watchdog().watch(this, engine, m_timeoutSeconds * 1000);
+    }
+    if (!m_page->run(program, QFileInfo(m_file).fileName()) && !m_testMode)
+        return; // the exception has ended the page
+    if (m_ended)
+        return;
+    if (m_testMode)
+        m_harness.property(QStringLiteral("start")).call();
+    else
+        m_idleCheck.start();
+}
+
+void KHostPage::print(int level, const QString& text)
+{
+    FILE* stream = level == 0 ? stdout : stderr;
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+int KHostPage::startTimer(const QJSValue& callback, double delay, bool repeat, const QJSValue& arguments)
+{
+    if (m_ended || !callback.isCallable())
+        return 0;
+    const int id = m_nextTimerId++;
+    Timer t;
+    t.timer = new QTimer;
+    t.timer->setSingleShot(!repeat);
+    t.callback = callback;
+    t.repeat = repeat;
+    const int count = arguments.property(QStringLiteral("length")).toInt();
+    for (int i = 0; i < count; ++i)
+        t.arguments.append(arguments.property(quint32(i)));
+    const double ms = std::isfinite(delay) ? qBound(0.0, delay, double(std::numeric_limits<int>::max())) : 0.0;
+    connect(t.timer, &QTimer::timeout, this, [this, id] { fireTimer(id); });
+    t.timer->start(int(ms));
+    m_timers.insert(id, t);
+    return id;
+}
+
+void KHostPage::stopTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    it->timer->deleteLater();
+    m_timers.erase(it);
+}
+
+void KHostPage::fireTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end() || m_ended)
+        return;
+    const QJSValue callback = it->callback;
+    const QJSValueList arguments = it->arguments;
+    if (!it->repeat)
+        stopTimer(id);
+    m_page->callFunction(callback, arguments);
+}
+
+void KHostPage::exit(double code)
+{
+    const int c = std::isfinite(code) && code >= 0 && code <= 255 ? int(code) : 1;
+    end(c);
+}
+
+void KHostPage::closeView()
+{
+    end(Finished);
+}
+
+QJSValue KHostPage::control(const QString& name, const QJSValue& arguments)
+{
+    QString error;
+    const QVariant answer = m_program->scenario().control(name, arguments.toVariant().toList(), &error);
+    if (!error.isEmpty()) {
+        m_page->engine()->throwError(error);
+        return QJSValue();
+    }
+    return m_page->engine()->toScriptValue(answer);
+}
+
+QStringList KHostPage::controlNames() const
+{
+    return m_program->scenario().controlNames();
+}
+
+void KHostPage::testFailed(const QString& name, const QString& message)
+{
+    print(0, QStringLiteral("FAIL %1: %2: %3").arg(QFileInfo(m_file).fileName(), name, message));
+}
+
+void KHostPage::testsFinished(int passed, int failed)
+{
+    m_passed = passed;
+    m_failed = failed;
+    end(failed > 0 ? 1 : 0);
+}
+
+void KHostPage::onUncaught(const QString& message)
+{
+    if (m_ended)
+        return;
+    if (m_timedOut.load()) {
+        onTimeout();
+        return;
+    }
+    if (m_testMode && m_harness.isObject()) {
+        m_harness.property(QStringLiteral("uncaught")).call({message});
+        return;
+    }
+    end(UncaughtException, QStringLiteral("uncaught exception: %1").arg(message));
+}
+
+void KHostPage::onTimeout()
+{
+    if (m_ended)
+        return;
+    const QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
+    if (m_testMode && m_harness.isObject()) {
+        m_page->engine()->setInterrupted(false);
+        m_harness.property(QStringLiteral("abort")).call({reason});
+        if (!m_ended)
+            end(TimedOut);
+        return;
+    }
+    end(TimedOut, reason);
+}
+
+void KHostPage::checkIdle()
+{
+    // Two quiet checks in a row: what the module releases one turn later counts as held.
+    const bool idle = m_timers.isEmpty() && m_page && m_page->heldFunctionCount() == 0;
+    m_idleTurns = idle ? m_idleTurns + 1 : 0;
+    if (m_idleTurns >= 2)
+        end(Finished);
+}
+
+void KHostPage::end(int code, const QString& message)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_exitCode = code;
+    if (m_testMode && code == LoadFailure) {
+        ++m_failed;
+        testFailed(QStringLiteral("(load)"), message);
+    } else if (!message.isEmpty()) {
+        print(2, QStringLiteral("tessivane-host: %1: %2").arg(m_file, message));
+    }
+    m_program->watchdog().forget(this);
+    m_deadline.stop();
+    m_idleCheck.stop();
+    for (const Timer& t : qAsConst(m_timers))
+        t.timer->deleteLater();
+    m_timers.clear();
+    m_harness = QJSValue();
+    if (m_page)
+        m_page->close();
+    m_program->closeView(m_viewId);
+    emit sigEnded();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+
+#include <orvlite/qjscore.h>
+
+class KHostProgram;
+
+// One page as the host runs it: its engine page, console, timers and the native side of
+// `host`. A page ends once: by host.exit, host.closeView, an uncaught exception (normal
+// runs), its time-out, or, in normal runs, when nothing is left to wait for (no timer,
+// no callback or listener held by the module).
+class KHostPage : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString viewId READ viewId CONSTANT)
+    Q_PROPERTY(QString docId READ docId CONSTANT)
+public:
+    enum EndCode { Finished = 0, UncaughtException = 1, LoadFailure = 2, TimedOut = 3 };
+
+    KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
+              bool testMode);
+    ~KHostPage() override;
+
+    QString file() const { return m_file; }
+    QString viewId() const { return m_viewId; }
+    QString docId() const { return m_docId; }
+    bool ended() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+    int passed() const { return m_passed; }
+    int failed() const { return m_failed; }
+    orvlite::KQjsPage* page() const { return m_page; }
+    std::atomic<bool>& timedOutFlag() { return m_timedOut; }
+
+    // Sets up the page's globals and runs the file; a failure ends the page.
+    void start(const QJSValue& root, int timeoutSeconds);
+
+    Q_INVOKABLE void print(int level, const QString& text);
+    Q_INVOKABLE int startTimer(const QJSValue& callback, double delay, bool repeat, const QJSValue& arguments);
+    Q_INVOKABLE void stopTimer(int id);
+    Q_INVOKABLE void exit(double code);
+    Q_INVOKABLE void closeView();
+    Q_INVOKABLE QJSValue control(const QString& name, const QJSValue& arguments);
+    Q_INVOKABLE QStringList controlNames() const;
+    Q_INVOKABLE void testFailed(const QString& name, const QString& message);
+    Q_INVOKABLE void testsFinished(int passed, int failed);
+
+signals:
+    void sigEnded();
+
+private:
+    struct Timer
+    {
+        QTimer* timer = nullptr;
+        QJSValue callback;
+        QJSValueList arguments;
+        bool repeat = false;
+    };
+
+    void end(int code, const QString& message = QString());
+    void onUncaught(const QString& message);
+    void onTimeout();
+    void fireTimer(int id);
+    void checkIdle();
+    QString scriptText(const QString& resource) const;
+
+    KHostProgram* m_program;
+    QString m_file;
+    QString m_viewId;
+    QString m_docId;
+    bool m_testMode;
+    QPointer<orvlite::KQjsPage> m_page;
+    QJSValue m_harness;
+    QHash<int, Timer> m_timers;
+    int m_nextTimerId = 1;
+    QTimer m_deadline;
+    QTimer m_idleCheck;
+    int m_idleTurns = 0;
+    int m_timeoutSeconds = 0;
+    bool m_ended = false;
+    int m_exitCode = 0;
+    int m_passed = 0;
+    int m_failed = 0;
+    std::atomic<bool> m_timedOut{false};
+};

@@ -1,0 +1,137 @@
+#include "khostprogram.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <algorithm>
+
+#include <orvlite/kxloggerlite.h>
+
+#include "khostpage.h"
+
+KHostProgram::KHostProgram(orvlite::KQjsCore& core, const KHostOptions& options)
+    : m_core(core), m_options(options),
+      m_rootMembers({QStringLiteral("createCopilot"), QStringLiteral("CopilotIpcClient"), QStringLiteral("AiEnergy"),
+                     QStringLiteral("Protocol"), QStringLiteral("addEventListener"),
+                     QStringLiteral("removeEventListener"), QStringLiteral("dispatchEvent"),
+                     QStringLiteral("getAllEventInfo")})
+{
+}
+
+KHostProgram::~KHostProgram()
+{
+    shutdown();
+}
+
+bool KHostProgram::loadModule(QString* error)
+{
+    QString path = m_options.modulePath;
+    if (path.isEmpty())
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libtessivane.so"));
+    m_module.setFileName(path);
+    if (!m_module.load()) {
+        *error = QStringLiteral("cannot load the module %1: %2").arg(path, m_module.errorString());
+        return false;
+    }
+    auto entry = reinterpret_cast<JSGetExtensionJsApiObjFunc>(m_module.resolve("GetExtensionJsApiObj"));
+    m_register = entry ? entry() : nullptr;
+    if (!m_register) {
+        *error = QStringLiteral("the module %1 has no GetExtensionJsApiObj").arg(path);
+        return false;
+    }
+    return true;
+}
+
+int KHostProgram::run()
+{
+    if (!m_options.logFile.isEmpty())
+        KxLoggerLite::setLogFile(m_options.logFile);
+    QString error;
+    m_scenario = std::make_unique<KScenario>();
+    if (!m_scenario->load(m_options.scenarioFile, &error)) {
+        std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
+        return KHostPage::LoadFailure;
+    }
+    m_core.install();
+    if (!loadModule(&error)) {
+        std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
+        return KHostPage::LoadFailure;
+    }
+
+    // Page tests run one file after the other, so their records do not mix; pages of a
+    // normal run live side by side, one web view each.
+    if (m_options.testMode)
+        startPage(0);
+    else
+        for (int i = 0; i < m_options.pages.size(); ++i)
+            startPage(i);
+    if (!m_pages.isEmpty() && !std::all_of(m_pages.cbegin(), m_pages.cend(), [](KHostPage* p) { return p->ended(); }))
+        QCoreApplication::exec();
+
+    int status = 0;
+    int passed = 0, failed = 0;
+    for (KHostPage* page : qAsConst(m_pages)) {
+        passed += page->passed();
+        failed += page->failed();
+        if (status == 0 && page->exitCode() != 0)
+            status = page->exitCode();
+    }
+    if (m_options.testMode) {
+        std::printf("%d passed, %d failed\n", passed, failed);
+        std::fflush(stdout);
+        status = failed > 0 ? 1 : status;
+    }
+    shutdown();
+    return status;
+}
+
+void KHostProgram::startPage(int index)
+{
+    m_nextPage = index + 1;
+    const KScenario::View view = m_scenario->view(index);
+    m_scenario->createView(view);
+    auto* page = new KHostPage(this, m_options.pages.at(index), view.viewId, view.docId.toString(), m_options.testMode);
+    m_pages.append(page);
+    connect(page, &KHostPage::sigEnded, this, &KHostProgram::pageEnded, Qt::QueuedConnection);
+
+    KJSVariant target;
+    m_register(&target, nullptr);
+    const QJSValue root = page->page()->toScript(target);
+    page->start(root, m_options.timeoutSeconds);
+}
+
+void KHostProgram::pageEnded()
+{
+    if (m_options.testMode && m_nextPage < m_options.pages.size()) {
+        startPage(m_nextPage);
+        return;
+    }
+    for (KHostPage* page : qAsConst(m_pages)) {
+        if (!page->ended())
+            return;
+    }
+    QCoreApplication::exit(0);
+}
+
+void KHostProgram::closeView(const QString& viewId)
+{
+    if (m_scenario)
+        m_scenario->destroyView(viewId);
+}
+
+void KHostProgram::shutdown()
+{
+    for (KHostPage* page : qAsConst(m_pages))
+        page->disconnect(this);
+    qDeleteAll(m_pages);
+    m_pages.clear();
+    m_core.destroyPages();
+    // What the module ends one turn after a view goes (copilot handles) ends here.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    m_scenario.reset();
+}
