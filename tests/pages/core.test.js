@@ -1,0 +1,149 @@
+// The JavaScript core as pages see it: globals, results, errors, callbacks, events and
+// the conversion of page values (echoed back by the copilot service's guide content).
+
+function echo(ext, callback) {
+    return CopilotIpcClient.getGuideContent({data: "echo", source: "core", ext: ext}, function (ok, message, data) {
+        callback(data.data.params.ext, ok, message, data);
+    });
+}
+
+test("the root object's members are page globals", function () {
+    assert.type(createCopilot, "function");
+    assert.type(addEventListener, "function");
+    assert.type(removeEventListener, "function");
+    assert.type(dispatchEvent, "function");
+    assert.type(getAllEventInfo, "function");
+    [CopilotIpcClient, AiEnergy, Protocol].forEach(function (o) { assert.type(o, "object"); });
+    assert.equal(CopilotIpcClient, CopilotIpcClient, "a process-wide object keeps its identity");
+    assert.equal(CopilotIpcClient.Request, CopilotIpcClient.Request);
+    assert.type(CopilotIpcClient.getGuideContent, "function");
+    assert.ok("getGuideContent" in CopilotIpcClient);
+    assert.equal(CopilotIpcClient.noSuchMember, undefined);
+    assert.ok(!("noSuchMember" in CopilotIpcClient));
+});
+
+test("a handler's error value throws an Error with its text", function () {
+    var cases = [
+        [function () { CopilotIpcClient.getGuideContent(); }, "empty param"],
+        [function () { CopilotIpcClient.getGuideContent("text", function () {}); }, "empty json obj"],
+        [function () { CopilotIpcClient.getGuideContent(function () {}, function () {}); }, "empty json obj"],
+        [function () { CopilotIpcClient.getGuideContent(42); }, "empty json obj"],
+        [function () { CopilotIpcClient.getGuideContent(null); }, "empty json obj"]
+    ];
+    cases.forEach(function (c) {
+        var error = assert.throws(c[0], c[1]);
+        assert.ok(error instanceof Error, "an Error object");
+        assert.equal(error.message, c[1]);
+    });
+});
+
+test("a result is {success, message, data}; the callback gets (success, message, data)", function (done) {
+    var result = CopilotIpcClient.getGuideContent({data: "hello", source: "page"}, function (ok, message, data) {
+        assert.equal(ok, true);
+        assert.equal(message, "");
+        assert.type(data, "object");
+        assert.equal(data.task_id, result.data.task_id);
+        assert.equal(data.msg_finished, true);
+        assert.equal(data.data.method, "get_guide_content");
+        assert.equal(data.data.params.data, "hello");
+        assert.equal(data.data.params.source, "page");
+        done();
+    });
+    assert.deepEqual(Object.keys(result).sort(), ["data", "message", "success"]);
+    assert.equal(result.success, true);
+    assert.equal(result.message, "");
+    assert.type(result.data.task_id, "string");
+    assert.ok(result.data.task_id.length > 0);
+});
+
+test("an untouched result is undefined; a returned object is the call's value", function () {
+    assert.equal(dispatchEvent("core.nobody"), undefined);
+    var copilot = createCopilot({view_id: host.viewId});
+    assert.type(copilot, "object");
+    assert.type(copilot.destroy, "function");
+    assert.equal(copilot.destroy(), undefined);
+});
+
+test("page values reach the module and come back unchanged", function (done) {
+    var ext = {
+        int: 7, negative: -3, big: 4294967296, fraction: 2.5, text: "t\u00e9xt", empty: "",
+        yes: true, no: false, nothing: null,
+        list: [1, "two", {three: 3}, [4]], nested: {a: {b: {c: "deep"}}}
+    };
+    echo(ext, function (back) {
+        assert.deepEqual(back, ext);
+        done();
+    });
+});
+
+test("cycles are cut, nesting is bounded, huge texts pass", function (done) {
+    var cyclic = {name: "loop"};
+    cyclic.self = cyclic;
+    cyclic.list = [cyclic];
+    var deep = {};
+    var at = deep;
+    for (var i = 0; i < 200; ++i)
+        at = at.next = {};
+    var huge = new Array(1 << 20).join("x");
+    echo({cyclic: cyclic, deep: deep, huge: huge, fn: function () {}}, function (back) {
+        assert.equal(back.cyclic.name, "loop");
+        assert.equal(back.cyclic.self, null);
+        assert.deepEqual(back.cyclic.list, [null]);
+        var depth = 0;
+        for (var d = back.deep; d && typeof d === "object"; d = d.next)
+            ++depth;
+        assert.ok(depth > 10 && depth < 200, "depth cut at " + depth);
+        assert.equal(back.huge.length, huge.length);
+        done();
+    });
+});
+
+test("listeners run per event name in the order added, with the dispatched values", function () {
+    var calls = [];
+    function first(a, b) { calls.push(["first", a, b]); }
+    function second(a, b) { calls.push(["second", a, b]); }
+    addEventListener("core.order", first);
+    addEventListener("core.order", second);
+    addEventListener("core.order", first); // added once only
+    addEventListener("core.other", function () { calls.push(["other"]); });
+    dispatchEvent("core.order", true, 1, {two: 2});
+    assert.deepEqual(calls, [["first", 1, {two: 2}], ["second", 1, {two: 2}]]);
+
+    calls = [];
+    dispatchEvent("core.order", false, "native");
+    assert.deepEqual(calls, [["first", "native", undefined], ["second", "native", undefined]]);
+
+    calls = [];
+    removeEventListener("core.order", first);
+    dispatchEvent("core.order");
+    assert.deepEqual(calls, [["second", undefined, undefined]]);
+
+    var info = getAllEventInfo();
+    assert.ok(Array.isArray(info));
+    assert.deepEqual(info.filter(function (e) { return e.name.indexOf("core.") === 0; }),
+                     [{name: "core.order", listeners: 1}, {name: "core.other", listeners: 1}]);
+
+    removeEventListener("core.order");
+    removeEventListener("core.other");
+    calls = [];
+    dispatchEvent("core.order");
+    dispatchEvent("core.other");
+    assert.deepEqual(calls, []);
+    assert.throws(function () { addEventListener("core.order", "not a function"); }, "listener is not a function");
+});
+
+test("a page's writes to module objects change nothing", function () {
+    CopilotIpcClient.getGuideContent = 5;
+    CopilotIpcClient.invented = 1;
+    assert.type(CopilotIpcClient.getGuideContent, "function");
+    assert.equal(CopilotIpcClient.invented, undefined);
+});
+
+test("promises and timers work with module callbacks", function () {
+    return new Promise(function (resolve) {
+        CopilotIpcClient.getGuideContent({data: "p"}, function (ok) { resolve(ok); });
+    }).then(function (ok) {
+        assert.equal(ok, true);
+        return new Promise(function (resolve) { setTimeout(resolve, 5); });
+    });
+});

@@ -1,0 +1,2 @@
+console.log("before exit");
+setTimeout(function () { host.exit(7); }, 0);

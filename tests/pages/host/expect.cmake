@@ -1,0 +1,11 @@
+# Runs PROGRAM with ARGS and checks its exit status and that its output contains PATTERN.
+execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(all "${out}${err}")
+if(NOT "${status}" STREQUAL "${STATUS}")
+  message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\n${all}")
+endif()
+string(FIND "${all}" "${PATTERN}" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "output lacks \"${PATTERN}\"\n${all}")
+endif()
+message(STATUS "${all}")

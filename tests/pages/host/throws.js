@@ -1,0 +1,1 @@
+setTimeout(function () { null.missing(); }, 0);
