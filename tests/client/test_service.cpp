@@ -1,0 +1,310 @@
+// How the copilot client library answers: off the UI thread, delivered on the receiver's
+// thread, in order, never to a receiver that is gone; and its scripted scenarios.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "client/derazeviverezoproxy.h"
+#include "clienttestkit.h"
+
+using namespace clienttest;
+
+namespace {
+
+class ServiceAnswers : public ClientTest
+{
+protected:
+    // A channel straight from the library, destroyed with the fixture.
+    ICopilotSessionChannel* sessionChannel()
+    {
+        m_channel = service().createSessionChannel();
+        return m_channel;
+    }
+    void TearDown() override
+    {
+        service().destroyChannel(m_channel);
+        m_channel = nullptr;
+        ClientTest::TearDown();
+    }
+    static QString send(ICopilotChannel* channel, const QString& method, QObject* receiver,
+                        const QString& slot = kSlot)
+    {
+        const mirelo::VIraduzuIpcArg arg{method, {{"data", "d"}, {"source", "s"}, {"ext", QVariant(QJsonObject())}}};
+        return channel->asyncCall("copilotIpcCall", QGenericArgument("const mirelo::VIraduzuIpcArg&", &arg), receiver,
+                                  slot);
+    }
+
+    ICopilotSessionChannel* m_channel = nullptr;
+};
+
+TEST_F(ServiceAnswers, StreamedAnswersArriveInOrderOnTheUiThread)
+{
+    for (const QString method : {QStringLiteral("send_completion_msg"), QStringLiteral("send_completion_vy_msg")}) {
+        SCOPED_TRACE(method.toStdString());
+        AnswerSink sink;
+        DErazeviVerezoSessionProxy proxy(nullptr, QStringLiteral("s"));
+        const QString taskId = method == QLatin1String("send_completion_msg")
+                                   ? proxy.sendCompletionMsg(QJsonObject(), &sink, kSlot, "s", {})
+                                   : proxy.sendCompletionVyMsg(QJsonObject(), &sink, kSlot, "s", {});
+        ASSERT_FALSE(taskId.isEmpty());
+        EXPECT_TRUE(sink.answers().isEmpty()) << "asyncCall answers the task id at once, never the result";
+        ASSERT_TRUE(sink.waitFinished(taskId));
+
+        const QList<Answer> answers = sink.answersFor(taskId);
+        ASSERT_GE(answers.size(), 2);
+        QString text;
+        for (int i = 0; i < answers.size(); ++i) {
+            EXPECT_EQ(answers[i].thread, QThread::currentThread());
+            EXPECT_EQ(answers[i].data().value("index").toInt(-1), i);
+            EXPECT_EQ(answers[i].finished(), i == answers.size() - 1);
+            EXPECT_EQ(answers[i].data().value("method").toString(), method);
+            text += answers[i].data().value("text").toString();
+        }
+        EXPECT_EQ(text, QStringLiteral("Hello, world."));
+    }
+}
+
+TEST_F(ServiceAnswers, ReceiverOnAnotherThreadGetsItsAnswersThere)
+{
+    QThread thread;
+    thread.start();
+    auto* sink = new AnswerSink;
+    sink->moveToThread(&thread);
+
+    const QString taskId = send(sessionChannel(), "send_completion_msg", sink);
+    ASSERT_TRUE(sink->waitFinished(taskId));
+    for (const Answer& answer : sink->answersFor(taskId))
+        EXPECT_EQ(answer.thread, &thread);
+
+    QObject::connect(&thread, &QThread::finished, sink, &QObject::deleteLater);
+    thread.quit();
+    thread.wait();
+    testkit::drainEvents();
+}
+
+TEST_F(ServiceAnswers, NothingReachesAReceiverThatIsGone)
+{
+    ICopilotSessionChannel* channel = sessionChannel();
+    auto* gone = new AnswerSink;
+    int goneAnswers = 0;
+    gone->onAnswer = [&](const Answer&) { ++goneAnswers; };
+    send(channel, "send_completion_msg", gone);
+    send(channel, "get_guide_content", gone);
+    delete gone;
+
+    // Answers of a later request come after those of the earlier ones.
+    AnswerSink later;
+    const QString taskId = send(channel, "send_completion_msg", &later);
+    ASSERT_TRUE(later.waitFinished(taskId));
+    testkit::drainEvents();
+    EXPECT_EQ(goneAnswers, 0);
+}
+
+TEST_F(ServiceAnswers, UnknownSlotAndNullReceiverDropTheAnswer)
+{
+    ICopilotSessionChannel* channel = sessionChannel();
+    AnswerSink sink;
+    const QString unknown = send(channel, "get_guide_content", &sink, "noSuchSlot");
+    const QString nobody = send(channel, "get_guide_content", nullptr);
+    const QString withSignature = send(channel, "get_guide_content", &sink,
+                                       "onHandleResponseResult(QString,mirelo::VIraduzuIpcResult)");
+    EXPECT_FALSE(unknown.isEmpty());
+    EXPECT_FALSE(nobody.isEmpty());
+    ASSERT_TRUE(sink.waitFinished(withSignature));
+    testkit::drainEvents();
+    EXPECT_TRUE(sink.answersFor(unknown).isEmpty());
+    EXPECT_EQ(sink.answers().size(), 1);
+    EXPECT_EQ(service().requests().size(), 3) << "the requests went out all the same";
+}
+
+TEST_F(ServiceAnswers, TaskIdsAreFreshAndUnreadableArgumentsGoNowhere)
+{
+    ICopilotSessionChannel* channel = sessionChannel();
+    AnswerSink sink;
+    QSet<QString> ids;
+    for (int i = 0; i < 20; ++i)
+        ids.insert(send(channel, "commit_task", &sink));
+    EXPECT_EQ(ids.size(), 20);
+    EXPECT_FALSE(ids.contains(QString()));
+
+    service().clearRequests();
+    const int value = 7;
+    EXPECT_TRUE(channel->asyncCall("copilotIpcCall", QGenericArgument("int", &value), &sink, kSlot).isEmpty());
+    EXPECT_TRUE(channel->asyncCall("copilotIpcCall", QGenericArgument(), &sink, kSlot).isEmpty());
+    EXPECT_TRUE(
+        channel->asyncCall("copilotIpcCall", QGenericArgument("const mirelo::VIraduzuIpcArg&", nullptr), &sink, kSlot)
+            .isEmpty());
+    EXPECT_TRUE(service().requests().isEmpty());
+}
+
+TEST_F(ServiceAnswers, CancelReleaseAndDestructionDropPendingAnswers)
+{
+    ASSERT_TRUE(service().loadScenario(
+        QJsonObject{{"methods", QJsonObject{{"get_guide_content", QJsonArray{QJsonObject{{"delay", 20}}}}}}}));
+    AnswerSink sink;
+    ICopilotSessionChannel* channel = sessionChannel();
+    const QString cancelled = send(channel, "get_guide_content", &sink);
+    channel->cancel(cancelled);
+    const QString released = send(channel, "get_guide_content", &sink);
+    channel->release();
+    const QString kept = send(channel, "get_guide_content", &sink);
+
+    ICopilotSessionChannel* doomed = service().createSessionChannel();
+    const QString orphan = send(doomed, "get_guide_content", &sink);
+    service().destroyChannel(doomed);
+
+    ASSERT_TRUE(sink.waitFinished(kept));
+    testkit::drainEvents();
+    EXPECT_TRUE(sink.answersFor(cancelled).isEmpty());
+    EXPECT_TRUE(sink.answersFor(released).isEmpty());
+    EXPECT_TRUE(sink.answersFor(orphan).isEmpty());
+    EXPECT_EQ(sink.answers().size(), 1);
+}
+
+TEST_F(ServiceAnswers, SlotMayDestroyTheProxyThatAsked)
+{
+    AnswerSink sink;
+    auto* proxy = new DErazeviVerezoSessionProxy(nullptr, QStringLiteral("s"));
+    const int channels = service().liveChannels();
+    bool destroyed = false;
+    sink.onAnswer = [&](const Answer&) {
+        if (!destroyed) {
+            destroyed = true;
+            delete proxy;
+        }
+    };
+    const QString taskId = proxy->sendCompletionMsg(QJsonObject(), &sink, kSlot, "s", {});
+    ASSERT_TRUE(testkit::waitFor([&] { return destroyed; }));
+    testkit::drainEvents();
+    EXPECT_EQ(sink.answersFor(taskId).size(), 1) << "the rest of the stream went with the channel";
+    EXPECT_EQ(service().liveChannels(), channels);
+}
+
+TEST_F(ServiceAnswers, ScenarioScriptsAnswersPerMethod)
+{
+    const QJsonObject scenario{
+        {"methods",
+         QJsonObject{
+             {"get_guide_content",
+              QJsonArray{QJsonObject{{"delay", 5}, {"data", QJsonObject{{"part", 1}}}, {"progress", 50}},
+                         QJsonObject{{"delay", 5}, {"data", QJsonArray{1, 2}}}}},
+             {"commit_task", QJsonArray{QJsonObject{{"error_code", "E42"}, {"error_message", "quota"},
+                                                    {"data", "plain text"}}}},
+             {"instructionList", QJsonArray{QJsonObject{{"msg_finished", true}}}},
+             {"paper_formatting", QJsonArray{}},
+         }}};
+    QString error;
+    ASSERT_TRUE(service().loadScenario(scenario, &error)) << error.toStdString();
+
+    AnswerSink sink;
+    ICopilotSessionChannel* channel = sessionChannel();
+    const QString silent = send(channel, "paper_formatting", &sink);
+    const QString guide = send(channel, "get_guide_content", &sink);
+    const QString failed = send(channel, "commit_task", &sink);
+    const QString echoed = send(channel, "get_prompt_tpl_list", &sink);
+    ICopilotChannel* instructions = service().createInstructionCenterChannel();
+    const QVariantMap map{{"data", QVariant(QJsonObject())}, {"source", "s"}, {"ext", QVariant(QJsonObject())}};
+    const QString listed = instructions->asyncCall("instructionList", QGenericArgument("QVariantMap", &map), &sink, kSlot);
+
+    ASSERT_TRUE(sink.waitFinished(guide));
+    ASSERT_TRUE(sink.waitFinished(failed));
+    ASSERT_TRUE(sink.waitFinished(echoed));
+    ASSERT_TRUE(sink.waitFinished(listed));
+    service().destroyChannel(instructions);
+
+    const QList<Answer> parts = sink.answersFor(guide);
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_FALSE(parts[0].finished()) << "earlier answers default to unfinished";
+    EXPECT_EQ(parts[0].values.value("data").toByteArray(), QByteArray(R"({"part":1})"));
+    EXPECT_EQ(parts[0].values.value("progress").toInt(), 50) << "other entries are passed through";
+    EXPECT_EQ(parts[0].values.value("error_code").toString(), QString());
+    EXPECT_EQ(parts[1].values.value("data").toByteArray(), QByteArray("[1,2]"));
+
+    const Answer failure = sink.answersFor(failed).value(0);
+    EXPECT_EQ(failure.values.value("error_code").toString(), QStringLiteral("E42"));
+    EXPECT_EQ(failure.values.value("error_message").toString(), QStringLiteral("quota"));
+    EXPECT_EQ(failure.values.value("data").toByteArray(), QByteArray("plain text"));
+
+    EXPECT_EQ(sink.answersFor(echoed).value(0).data().value("method").toString(),
+              QStringLiteral("get_prompt_tpl_list")) << "methods the scenario leaves out keep the echo";
+    testkit::drainEvents();
+    EXPECT_TRUE(sink.answersFor(silent).isEmpty()) << "an empty list never answers";
+}
+
+TEST_F(ServiceAnswers, ScriptedChatSessionIdBecomesTheChannelsSession)
+{
+    ASSERT_TRUE(service().loadScenario(QJsonObject{
+        {"methods", QJsonObject{{"get_chat_session",
+                                 QJsonArray{QJsonObject{{"data", QJsonObject{{"chat_sess_id", "sess-7"}}}}}}}}}));
+    AnswerSink sink;
+    ICopilotSessionChannel* channel = sessionChannel();
+    EXPECT_EQ(channel->chatSession(), nullptr);
+    ASSERT_TRUE(sink.waitFinished(send(channel, "get_chat_session", &sink)));
+    ASSERT_NE(channel->chatSession(), nullptr);
+    EXPECT_EQ(channel->chatSession()->getChatSessionId(), QStringLiteral("sess-7"));
+}
+
+TEST_F(ServiceAnswers, MalformedScenarioIsRefusedAndTheOldOneStays)
+{
+    ASSERT_TRUE(service().loadScenario(QJsonObject{{"common_config", QJsonObject{{"keep", true}}}}));
+    const QList<QJsonObject> malformed = {
+        QJsonObject{{"methods", QJsonArray{}}},
+        QJsonObject{{"methods", QJsonObject{{"m", QJsonObject{}}}}},
+        QJsonObject{{"methods", QJsonObject{{"m", QJsonArray{1}}}}},
+        QJsonObject{{"methods", QJsonObject{{"m", QJsonArray{QJsonObject{{"delay", -1}}}}}}},
+        QJsonObject{{"methods", QJsonObject{{"m", QJsonArray{QJsonObject{{"delay", "soon"}}}}}}},
+        QJsonObject{{"methods", QJsonObject{{"m", QJsonArray{QJsonObject{{"data", 5}}}}}}},
+        QJsonObject{{"common_config", "x"}},
+        QJsonObject{{"scene_configs", QJsonObject{}}},
+    };
+    for (const QJsonObject& scenario : malformed) {
+        SCOPED_TRACE(QJsonDocument(scenario).toJson(QJsonDocument::Compact).toStdString());
+        QString error;
+        EXPECT_FALSE(service().loadScenario(scenario, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    ICopilotRequestChannel* request = service().createRequestChannel();
+    EXPECT_TRUE(request->getCopilotCommonConfig().value("keep").toBool());
+    service().destroyChannel(request);
+}
+
+TEST_F(ServiceAnswers, ScenarioFileIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("scenario.json");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"methods": {"commit_task": [{"error_code": "from-file"}]}})");
+    file.close();
+
+    QString error;
+    ASSERT_TRUE(service().loadScenarioFile(path, &error)) << error.toStdString();
+    AnswerSink sink;
+    const QString taskId = send(sessionChannel(), "commit_task", &sink);
+    ASSERT_TRUE(sink.waitFinished(taskId));
+    EXPECT_EQ(sink.answersFor(taskId).value(0).values.value("error_code").toString(), QStringLiteral("from-file"));
+
+    EXPECT_FALSE(service().loadScenarioFile(dir.filePath("absent.json"), &error));
+    QFile broken(dir.filePath("broken.json"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"methods\": ");
+    broken.close();
+    EXPECT_FALSE(service().loadScenarioFile(broken.fileName(), &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST_F(ServiceAnswers, UnknownChannelPointersAreIgnoredOnDestroy)
+{
+    const int before = service().liveChannels();
+    service().destroyChannel(nullptr);
+    int notAChannel = 0;
+    DestroyCopilotChannel(reinterpret_cast<ICopilotChannel*>(&notAChannel));
+    EXPECT_EQ(service().liveChannels(), before);
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The copilot state record: its entries, its log line and the usage event.
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <hostapp/kcoreapplication.h>
+#include <hostapp/kdcinfoc.h>
+
+#include "client/aicopilotutils.h"
+#include "clienttestkit.h"
+
+using namespace clienttest;
+
+namespace {
+
+class StateRecord : public ClientTest
+{
+protected:
+    void TearDown() override
+    {
+        KCoreApplication::coreInstance()->setDcInfo(nullptr);
+        ClientTest::TearDown();
+    }
+};
+
+QSet<QString> loggedPieces(const testkit::LogCapture& log)
+{
+    const QStringList lines = log.lines(QStringLiteral("AICopilotUtils"));
+    if (lines.size() != 1)
+        return {QStringLiteral("<%1 lines>").arg(lines.size())};
+    const QStringList pieces = lines.first().split(QStringLiteral(", "));
+    return QSet<QString>(pieces.begin(), pieces.end());
+}
+
+TEST_F(StateRecord, EntriesFollowTheRecord)
+{
+    struct Case
+    {
+        const char* name;
+        CopilotStateRecord record;
+        QHash<QString, QString> expected;
+    };
+    const QList<Case> cases = {
+        {"success without error texts",
+         {true, "copilot_1", "{\"scene\":1}", "", "", "getScene"},
+         {{"copilot_id", "copilot_1"}, {"status", "success"}, {"data", "{\"scene\":1}"}, {"method", "getScene"}}},
+        {"failure with code and message",
+         {false, "copilot_2", "d", "E1", "broken", "setScene"},
+         {{"copilot_id", "copilot_2"},
+          {"status", "failure"},
+          {"data", "d"},
+          {"error_code", "E1"},
+          {"error_msg", "broken"},
+          {"method", "setScene"}}},
+        {"empty data still recorded, message without code",
+         {false, "copilot_3", "", "", "only message", "m"},
+         {{"copilot_id", "copilot_3"}, {"status", "failure"}, {"data", ""}, {"error_msg", "only message"}, {"method", "m"}}},
+    };
+    KDcInfoC dcInfo;
+    KCoreApplication::coreInstance()->setDcInfo(&dcInfo);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dcInfo.clearEvents();
+        testkit::LogCapture log;
+        AICopilotUtils::recordCopilotState(c.record);
+
+        QSet<QString> pieces;
+        for (auto it = c.expected.constBegin(); it != c.expected.constEnd(); ++it)
+            pieces.insert(QStringLiteral("%1: [%2]").arg(it.key(), it.value()));
+        EXPECT_EQ(loggedPieces(log), pieces);
+
+        const QList<KDcInfoC::GeneralEvent> events = dcInfo.events();
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events[0].name, QStringLiteral("copilot_staterecord"));
+        EXPECT_EQ(events[0].params, c.expected);
+        EXPECT_EQ(events[0].kind, 0);
+        EXPECT_EQ(events[0].level, 0);
+        EXPECT_EQ(events[0].probability, 1.0);
+        EXPECT_TRUE(events[0].immediate);
+    }
+}
+
+TEST_F(StateRecord, WithoutDataCollectionTheRecordIsOnlyLogged)
+{
+    KDcInfoC uninstalled;
+    KCoreApplication::coreInstance()->setDcInfo(nullptr);
+    testkit::LogCapture log;
+    AICopilotUtils::recordCopilotState({true, "copilot_9", "x", "", "", "getScene"});
+    EXPECT_EQ(loggedPieces(log), QSet<QString>({"copilot_id: [copilot_9]", "status: [success]", "data: [x]",
+                                                "method: [getScene]"}));
+    EXPECT_TRUE(uninstalled.events().isEmpty());
+}
+
+} // namespace
