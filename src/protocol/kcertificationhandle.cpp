@@ -1,0 +1,202 @@
+#include "kcertificationhandle.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QWidget>
+
+#include <hostapp/khostwindow.h>
+#include <hostapp/klibraries.h>
+#include <hostapp/kpluginmanager.h>
+#include <orvlite/kjsapiutil.h>
+#include <orvlite/kxloggerlite.h>
+
+#include "jsobject/kjsonvalue.h"
+
+namespace {
+
+const QString kPluginName = QStringLiteral("mardenvox");
+const QString kInitName = QStringLiteral("KCertificationHandle::init");
+
+// init reports under the loader's tag, in its own words.
+void initLog(const QString& line)
+{
+    KxLoggerLite::writeInfo(L"DErazeviVerezoModule", line.toStdWString());
+}
+
+// The plug-in's answers carry booleans as VT_BOOL holding 1 or 0.
+KJSVariant answerBool(bool value)
+{
+    KJSVariant variant;
+    variant.raw().vt = VT_BOOL;
+    variant.raw().boolVal = value ? 1 : 0;
+    return variant;
+}
+
+bool functionCallerAvailable()
+{
+    IORVJSCore* core = orvlite::GetORVJSCore();
+    return core && core->getFunctionCaller();
+}
+
+} // namespace
+
+KCertificationHandle::KCertificationHandle(QObject* parent) : QObject(parent) {}
+
+KCertificationHandle* KCertificationHandle::instance()
+{
+    static QBasicMutex mutex;
+    static QPointer<KCertificationHandle> handle;
+    QMutexLocker lock(&mutex);
+    if (!handle && QCoreApplication::instance())
+        handle = new KCertificationHandle(QCoreApplication::instance());
+    return handle;
+}
+
+void KCertificationHandle::init()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+
+    KLibraries* libraries = KLibraries::getInstance();
+    if (!libraries) {
+        initLog(QStringLiteral("%1 KLibraries::getInstance is nullptr").arg(kInitName));
+        return;
+    }
+    if (libraries->item(kPluginName)) {
+        initLog(QStringLiteral("%1 mardenvox has loaded").arg(kInitName));
+    } else if (!libraries->loadPluginByDllName(kPluginName, kPluginName, QStringLiteral("./addons/%1").arg(kPluginName))) {
+        initLog(QStringLiteral("function: %1, info: %2").arg(kInitName, QStringLiteral("load fail")));
+    }
+
+    KPluginManager* manager = KPluginManager::getInstance();
+    m_pluginObject = manager ? manager->getPluginInstanceObject(kPluginName) : nullptr;
+    if (m_pluginObject || !manager)
+        return;
+    // The plug-in may register its instance object later.
+    connect(manager, &KPluginManager::pluginInstanceObjectRegisted, this,
+            &KCertificationHandle::onPluginInstanceObjectRegisted);
+}
+
+void KCertificationHandle::onPluginInstanceObjectRegisted(const QString& name)
+{
+    if (name.compare(kPluginName, Qt::CaseInsensitive) != 0)
+        return;
+    if (KPluginManager* manager = KPluginManager::getInstance())
+        m_pluginObject = manager->getPluginInstanceObject(kPluginName);
+}
+
+int KCertificationHandle::isAcceptedProtocol(IJSExtentionObject*, const JSCallContext* context,
+                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+{
+    return ask(Question::AcceptedProtocol, context, arguments, result);
+}
+
+int KCertificationHandle::isUserCertification(IJSExtentionObject*, const JSCallContext* context,
+                                              JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+{
+    return ask(Question::UserCertification, context, arguments, result);
+}
+
+int KCertificationHandle::showProtocolWidget(IJSExtentionObject*, const JSCallContext* context,
+                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+{
+    return ask(Question::ProtocolWidget, context, arguments, result);
+}
+
+int KCertificationHandle::ask(Question question, const JSCallContext* context, JSApiArguments* arguments,
+                              KJSVariant* result)
+{
+    init();
+    if (!m_pluginObject)
+        return 1;
+    if (question != Question::UserCertification && !QCoreApplication::instance())
+        return 1;
+
+    QString text;
+    if (question != Question::UserCertification) {
+        KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
+        if (!json)
+            return 1;
+        text = json->getString(question == Question::AcceptedProtocol ? QStringLiteral("protocolName")
+                                                                      : QStringLiteral("source"),
+                               QString());
+    }
+    const int callbackIndex = question == Question::UserCertification ? 0 : 1;
+    QObject* receiver = this;
+    QString requestId;
+    bool invoked = false;
+    switch (question) {
+    case Question::AcceptedProtocol:
+        invoked = QMetaObject::invokeMethod(m_pluginObject, "queryIsAcceptedProtocol", Qt::DirectConnection,
+                                            Q_RETURN_ARG(QString, requestId), Q_ARG(QString, text),
+                                            Q_ARG(QObject*, receiver),
+                                            Q_ARG(QString, QStringLiteral("onQueryIsAcceptedProtocol")));
+        break;
+    case Question::UserCertification:
+        invoked = QMetaObject::invokeMethod(m_pluginObject, "queryUserCertification", Qt::DirectConnection,
+                                            Q_RETURN_ARG(QString, requestId), Q_ARG(QObject*, receiver),
+                                            Q_ARG(QString, QStringLiteral("onQueryUserCertification")));
+        break;
+    case Question::ProtocolWidget: {
+        QWidget* parent = KHostWindow::mainWindow(QCoreApplication::instance());
+        invoked = QMetaObject::invokeMethod(m_pluginObject, "showProtocolWidget", Qt::DirectConnection,
+                                            Q_RETURN_ARG(QString, requestId), Q_ARG(QWidget*, parent),
+                                            Q_ARG(QString, text), Q_ARG(QObject*, receiver),
+                                            Q_ARG(QString, QStringLiteral("onShowProtocolWidget")));
+        break;
+    }
+    }
+
+    const bool handedOver = invoked && !requestId.isEmpty();
+    if (handedOver) {
+        QMap<QString, PendingJsCallBack>& callbacks =
+            question == Question::ProtocolWidget ? m_widgetCallbacks : m_queryCallbacks;
+        callbacks.insert(requestId, PendingJsCallBack{context ? *context : JSCallContext::empty(),
+                                                      kjs::readValue(arguments, callbackIndex)});
+    }
+    KJSApiUtil::setRetVal(result, -1, QString(), handedOver);
+    return 0;
+}
+
+bool KCertificationHandle::isFromPlugin() const
+{
+    // The plug-in invokes the slots directly (no sender); a signal of any other object
+    // connected to them must not answer the page's questions.
+    QObject* from = sender();
+    return !from || from == m_pluginObject;
+}
+
+void KCertificationHandle::onQueryIsAcceptedProtocol(const QString& requestId, bool result, bool isAccepted)
+{
+    answerQuery(requestId, QStringLiteral("isAccepted"), isAccepted, result);
+}
+
+void KCertificationHandle::onQueryUserCertification(const QString& requestId, bool result, bool isCertification)
+{
+    answerQuery(requestId, QStringLiteral("isCertification"), isCertification, result);
+}
+
+void KCertificationHandle::answerQuery(const QString& requestId, const QString& answerKey, bool answer, bool result)
+{
+    if (!isFromPlugin() || !m_queryCallbacks.contains(requestId) || !functionCallerAvailable())
+        return;
+    KComPtr<KJSONValue> data(new KJSONValue);
+    data->setValue(answerKey, answerBool(answer));
+    data->setValue(QStringLiteral("result"), answerBool(result));
+    // Taken out before the call, so a page callback that asks again cannot disturb it.
+    const PendingJsCallBack entry = m_queryCallbacks.take(requestId);
+    kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+}
+
+void KCertificationHandle::onShowProtocolWidget(bool finished)
+{
+    if (!isFromPlugin() || !functionCallerAvailable())
+        return;
+    KComPtr<KJSONValue> data(new KJSONValue);
+    data->setValue(QStringLiteral("isCertificationFinish"), answerBool(finished));
+    QMap<QString, PendingJsCallBack> waiting;
+    waiting.swap(m_widgetCallbacks);
+    for (const PendingJsCallBack& entry : qAsConst(waiting))
+        kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+
+#include <orvlite/jscore.h>
+
+#include "jsobject/kjsargs.h"
+
+// Asks the host's entry plug-in about the service agreement and the user's
+// certification, and hands the plug-in's later answers to the waiting page callbacks.
+class KCertificationHandle : public QObject
+{
+    Q_OBJECT
+public:
+    // Made on first use as a child of the application object; null without one.
+    static KCertificationHandle* instance();
+
+    // Each answers synchronously whether the question reached the plug-in (0 with a
+    // boolean result), or 1 with the result untouched when it could not be asked.
+    int isAcceptedProtocol(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
+                           KJSVariant* result, KJSVariant* error);
+    int isUserCertification(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
+                            KJSVariant* result, KJSVariant* error);
+    int showProtocolWidget(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
+                           KJSVariant* result, KJSVariant* error);
+
+private slots:
+    // Invoked by name by the plug-in.
+    void onQueryIsAcceptedProtocol(const QString& requestId, bool result, bool isAccepted);
+    void onQueryUserCertification(const QString& requestId, bool result, bool isCertification);
+    void onShowProtocolWidget(bool finished);
+    void onPluginInstanceObjectRegisted(const QString& name);
+
+private:
+    enum class Question { AcceptedProtocol, UserCertification, ProtocolWidget };
+
+    explicit KCertificationHandle(QObject* parent);
+
+    void init();
+    int ask(Question question, const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result);
+    void answerQuery(const QString& requestId, const QString& answerKey, bool answer, bool result);
+    bool isFromPlugin() const;
+
+    bool m_initialized = false;
+    QPointer<QObject> m_pluginObject;
+    QMap<QString, PendingJsCallBack> m_queryCallbacks;
+    QMap<QString, PendingJsCallBack> m_widgetCallbacks;
+};

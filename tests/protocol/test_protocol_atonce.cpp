@@ -1,0 +1,52 @@
+// Protocol in a process where the entry plug-in is loaded, and its object registered,
+// before the first page call.
+
+#include <hostapp/klibraries.h>
+#include <hostapp/kpluginmanager.h>
+
+#include "mardenvoxcontrol.h"
+#include "protocoltestkit.h"
+
+using namespace testkit;
+
+namespace {
+
+class ProtocolAtOnceTest : public ModuleTest
+{
+};
+
+TEST_F(ProtocolAtOnceTest, PreloadedPluginIsUsedAtOnceAndInitRunsOnce)
+{
+    KLibraries* libraries = KLibraries::getInstance();
+    ASSERT_NE(libraries, nullptr);
+    ASSERT_TRUE(libraries->loadPluginByDllName(QStringLiteral("mardenvox"), QStringLiteral("mardenvox"),
+                                               QStringLiteral("./addons/mardenvox")));
+    ASSERT_NE(KPluginManager::getInstance()->getPluginInstanceObject(QStringLiteral("mardenvox")), nullptr);
+
+    LogCapture log;
+    IJSExtentionObject* protocol = protocoltest::protocolObject();
+    const CallResult first = call(protocol, QStringLiteral("isUserCertification"), {function(1)});
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.map(), (QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()},
+                                        {QStringLiteral("data"), true}}));
+    EXPECT_EQ(call(protocol, QStringLiteral("isAcceptedProtocol"),
+                   {json({{QStringLiteral("protocolName"), QStringLiteral("privacy")}}), function(2)})
+                  .status,
+              0);
+
+    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")),
+              QStringList{QStringLiteral("KCertificationHandle::init mardenvox has loaded")});
+    EXPECT_FALSE(log.contains(QStringLiteral("load fail")));
+    EXPECT_TRUE(log.lines(QStringLiteral("tessivane")).isEmpty());
+
+    drainEvents();
+    ASSERT_EQ(core().calls.size(), 2u);
+    EXPECT_EQ(functionId(core().calls[0].function), 1);
+    EXPECT_EQ(protocoltest::answerOf(core().calls[0]),
+              (QVariantMap{{QStringLiteral("isCertification"), true}, {QStringLiteral("result"), true}}));
+    EXPECT_EQ(functionId(core().calls[1].function), 2);
+    EXPECT_EQ(protocoltest::answerOf(core().calls[1]),
+              (QVariantMap{{QStringLiteral("isAccepted"), true}, {QStringLiteral("result"), true}}));
+}
+
+} // namespace

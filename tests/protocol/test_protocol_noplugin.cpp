@@ -1,0 +1,42 @@
+// Protocol in a process whose add-on folder has no entry plug-in.
+
+#include <QTemporaryDir>
+
+#include <hostapp/klibraries.h>
+
+#include "protocoltestkit.h"
+
+using namespace testkit;
+
+namespace {
+
+class ProtocolNoPluginTest : public ModuleTest
+{
+};
+
+TEST_F(ProtocolNoPluginTest, LoadFailureIsLoggedOnceAndCallsReturnOne)
+{
+    QTemporaryDir emptyInstallation;
+    ASSERT_TRUE(emptyInstallation.isValid());
+    KLibraries::getInstance()->setAddonRoot(emptyInstallation.path());
+
+    LogCapture log;
+    IJSExtentionObject* protocol = protocoltest::protocolObject();
+    const CallResult accepted = call(protocol, QStringLiteral("isAcceptedProtocol"),
+                                     {json({{QStringLiteral("protocolName"), QStringLiteral("privacy")}}), function(1)});
+    const CallResult certified = call(protocol, QStringLiteral("isUserCertification"), {function(2)});
+    KLibraries::getInstance()->setAddonRoot(QString());
+
+    for (const CallResult* result : {&accepted, &certified}) {
+        EXPECT_EQ(result->status, 1);
+        EXPECT_TRUE(result->untouched());
+        EXPECT_EQ(result->error.vt(), VT_EMPTY);
+    }
+    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")),
+              QStringList{QStringLiteral("function: KCertificationHandle::init, info: load fail")});
+    EXPECT_TRUE(log.lines(QStringLiteral("tessivane")).isEmpty());
+    drainEvents();
+    EXPECT_TRUE(core().calls.empty());
+}
+
+} // namespace
