@@ -37,9 +37,9 @@ QVariantMap objectMember(IJSONValue* json, const QString& name, bool* present = 
 
 // Steps shared by the named and the generic send once the arguments passed their
 // check: "data", then "source" and "ext". False after writing the failure.
-bool readPayload(const RequestSpec& spec, IJSONValue* json, KJSVariant* result, RequestInput& input)
+bool readPayload(const RequestPolicy& policy, IJSONValue* json, KJSVariant* result, RequestInput& input)
 {
-    if (spec.data == DataForm::Text) {
+    if (policy.data == DataForm::Text) {
         input.dataText = json->getString(QStringLiteral("data"), QString());
         if (input.dataText.isEmpty()) {
             kjs::setFailure(result, QStringLiteral("data param is empty"));
@@ -49,7 +49,7 @@ bool readPayload(const RequestSpec& spec, IJSONValue* json, KJSVariant* result, 
         bool present = false;
         input.data = objectMember(json, QStringLiteral("data"), &present);
         if (!present) {
-            if (spec.data != DataForm::OptionalObject) {
+            if (policy.data != DataForm::OptionalObject) {
                 kjs::setFailure(result, QStringLiteral("%1 param is not json").arg(QStringLiteral("data")));
                 return false;
             }
@@ -90,12 +90,12 @@ QString responseSlot()
     return QStringLiteral("onHandleResponseResult");
 }
 
-int unifyRequest(const RequestSpec& spec, bool operationRequired, bool hasOperation, const SendFunction& send,
+int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
                  RequestIdMap& requests, IJSExtentionObject* object, const JSCallContext* context,
                  JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)
 {
-    const QString func = qualified(spec.handleName, "unifyCopilotClientRequest");
-    if (!checkArguments(spec.check, object, arguments, error))
+    const QString func = qualified(policy.handleName, "unifyCopilotClientRequest");
+    if (!checkArguments(policy.check, object, arguments, error))
         return 1;
     KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
     if (!json) {
@@ -103,7 +103,7 @@ int unifyRequest(const RequestSpec& spec, bool operationRequired, bool hasOperat
         return 1;
     }
     RequestInput input;
-    if (!readPayload(spec, json.get(), result, input))
+    if (!readPayload(policy, json.get(), result, input))
         return 1;
     ailog::info(func, QStringLiteral("%1: %2, %3: %4, %5: %6")
                           .arg(QStringLiteral("data"), input.dataText, QStringLiteral("source"), input.source,
@@ -114,19 +114,19 @@ int unifyRequest(const RequestSpec& spec, bool operationRequired, bool hasOperat
     }
     const SendOutcome outcome = send(input);
     if (!outcome.proxyFound) {
-        kjs::setFailure(result, spec.noProxyText);
+        kjs::setFailure(result, policy.noProxyText);
         return 1;
     }
     return finishSend(func, outcome.taskId, requests, arguments, context, result);
 }
 
-int genericRequest(const RequestSpec& spec, const SendFunction& send, RequestIdMap& requests,
+int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests,
                    IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
                    KJSVariant* result, KJSVariant* error)
 {
-    const QString func = qualified(spec.handleName, "copilotIpcAsyncCall");
+    const QString func = qualified(policy.handleName, "copilotIpcAsyncCall");
     ailog::info(func, QStringLiteral("start reqeust"));
-    if (!checkArguments(spec.check, object, arguments, error))
+    if (!checkArguments(policy.check, object, arguments, error))
         return 1;
     KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
     RequestInput input;
@@ -139,14 +139,14 @@ int genericRequest(const RequestSpec& spec, const SendFunction& send, RequestIdM
         kjs::setFailure(result, QStringLiteral("argsJson is null"));
         return 1;
     }
-    if (!readPayload(spec, json.get(), result, input))
+    if (!readPayload(policy, json.get(), result, input))
         return 1;
     ailog::info(func, QStringLiteral("action: %1, %2: %3, %4: %5, %6: %7")
                           .arg(input.action, QStringLiteral("data"), input.dataText, QStringLiteral("source"),
                                input.source, QStringLiteral("ext"), extText(input)));
     const SendOutcome outcome = send(input);
     if (!outcome.proxyFound) {
-        kjs::setFailure(result, spec.noProxyText);
+        kjs::setFailure(result, policy.noProxyText);
         return 1;
     }
     return finishSend(func, outcome.taskId, requests, arguments, context, result);

@@ -35,7 +35,7 @@ enum class DataForm {
 };
 
 // How one handle reads and names its requests.
-struct RequestSpec
+struct RequestPolicy
 {
     QString handleName; // e.g. "VIraduzuIpcClientApiHandle"
     ArgsCheck check;
@@ -63,13 +63,13 @@ using SendFunction = std::function<SendOutcome(const RequestInput&)>;
 
 // A named request. Logs under "<handle>::unifyCopilotClientRequest"; answers 1.
 // With operationRequired, a missing operation fails with "callFucntion is null".
-int unifyRequest(const RequestSpec& spec, bool operationRequired, bool hasOperation, const SendFunction& send,
+int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
                  RequestIdMap& requests, IJSExtentionObject* object, const JSCallContext* context,
                  JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
 
 // The generic call: the IPC method is the page's "action". Logs under
 // "<handle>::copilotIpcAsyncCall", starting with "start reqeust"; answers 1.
-int genericRequest(const RequestSpec& spec, const SendFunction& send, RequestIdMap& requests,
+int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests,
                    IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
                    KJSVariant* result, KJSVariant* error);
 

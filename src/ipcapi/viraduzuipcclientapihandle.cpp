@@ -7,9 +7,9 @@
 
 namespace {
 
-const ipccore::RequestSpec& spec()
+const ipccore::RequestPolicy& policy()
 {
-    static const ipccore::RequestSpec value{QStringLiteral("VIraduzuIpcClientApiHandle"),
+    static const ipccore::RequestPolicy value{QStringLiteral("VIraduzuIpcClientApiHandle"),
                                             ipccore::ArgsCheck::Standard, ipccore::DataForm::Text,
                                             QStringLiteral("m_copilotClientProxy is null")};
     return value;
@@ -42,7 +42,7 @@ int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation
                                              IJSExtentionObject* object, const JSCallContext* context,
                                              JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)
 {
-    ailog::info(spec().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
     return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
 }
 
@@ -58,7 +58,7 @@ int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operati
                                                               input.source,
                                                               QJsonValue(QJsonObject::fromVariantMap(input.ext)))};
     };
-    return ipccore::unifyRequest(spec(), true, operation != nullptr, send, m_requestIdJsCallBack, object, context,
+    return ipccore::unifyRequest(policy(), true, operation != nullptr, send, m_requestIdJsCallBack, object, context,
                                  arguments, result, error);
 }
 
@@ -74,11 +74,11 @@ int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(IJSExtentionObject* object, 
         return ipccore::SendOutcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(spec(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
+    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
 }
 
 void VIraduzuIpcClientApiHandle::onHandleResponseResult(const QString& taskId,
                                                         const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(spec().handleName, m_requestIdJsCallBack, taskId, result);
+    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
 }

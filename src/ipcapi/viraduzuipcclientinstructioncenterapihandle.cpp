@@ -7,9 +7,9 @@
 
 namespace {
 
-const ipccore::RequestSpec& spec()
+const ipccore::RequestPolicy& policy()
 {
-    static const ipccore::RequestSpec value{QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
+    static const ipccore::RequestPolicy value{QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
                                             ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
                                             QStringLiteral("m_copilotClientInstructionCenterProxy is null")};
     return value;
@@ -47,7 +47,7 @@ int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& nam
                                                               JSApiArguments* arguments, KJSVariant* result,
                                                               KJSVariant* error)
 {
-    ailog::info(spec().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
     return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
 }
 
@@ -65,12 +65,12 @@ int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(Proxy
         return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
                                                               ipccore::responseSlot(), input.source, ext)};
     };
-    return ipccore::unifyRequest(spec(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
+    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
                                  arguments, result, error);
 }
 
 void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,
                                                                          const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(spec().handleName, m_requestIdJsCallBack, taskId, result);
+    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
 }

@@ -8,9 +8,9 @@
 
 namespace {
 
-const ipccore::RequestSpec& spec()
+const ipccore::RequestPolicy& policy()
 {
-    static const ipccore::RequestSpec value{QStringLiteral("VIraduzuIpcClientRequestApiHandle"),
+    static const ipccore::RequestPolicy value{QStringLiteral("VIraduzuIpcClientRequestApiHandle"),
                                             ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
                                             QStringLiteral("m_copilotClientRequestProxy is null")};
     return value;
@@ -18,7 +18,7 @@ const ipccore::RequestSpec& spec()
 
 QString func(const char* operation)
 {
-    return spec().handleName + QStringLiteral("::") + QLatin1String(operation);
+    return policy().handleName + QStringLiteral("::") + QLatin1String(operation);
 }
 
 void setMapResult(KJSVariant* result, const QVariantMap& map)
@@ -60,7 +60,7 @@ int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOp
                                                     JSApiArguments* arguments, KJSVariant* result,
                                                     KJSVariant* error)
 {
-    ailog::info(spec().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
     return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
 }
 
@@ -77,7 +77,7 @@ int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation 
         return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
                                                               input.source, QJsonObject::fromVariantMap(input.ext))};
     };
-    return ipccore::unifyRequest(spec(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
+    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
                                  arguments, result, error);
 }
 
@@ -95,7 +95,7 @@ int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(IJSExtentionObject* o
         return ipccore::SendOutcome{
             true, m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(spec(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
+    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
 }
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(IJSExtentionObject*, const JSCallContext*,
@@ -104,7 +104,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(IJSExtentionObject
     ailog::info(func("getCopilotCommonConfig"), QStringLiteral("start reqeust"));
     DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
     if (!proxy) {
-        kjs::setFailure(result, spec().noProxyText);
+        kjs::setFailure(result, policy().noProxyText);
         return 1;
     }
     const QVariantMap config = proxy->getCopilotCommonConfig();
@@ -123,7 +123,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(IJSExtentionObject*
         return 1;
     DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
     if (!proxy) {
-        kjs::setFailure(result, spec().noProxyText);
+        kjs::setFailure(result, policy().noProxyText);
         return 1;
     }
     KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
@@ -140,5 +140,5 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(IJSExtentionObject*
 void VIraduzuIpcClientRequestApiHandle::onHandleResponseResult(const QString& taskId,
                                                                const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(spec().handleName, m_requestIdJsCallBack, taskId, result);
+    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
 }

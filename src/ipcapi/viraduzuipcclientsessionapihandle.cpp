@@ -15,7 +15,7 @@ const QString& handleName()
     return name;
 }
 
-ipccore::RequestSpec spec(bool dataRequired)
+ipccore::RequestPolicy policy(bool dataRequired)
 {
     return {handleName(), ipccore::ArgsCheck::JsonArgs,
             dataRequired ? ipccore::DataForm::Object : ipccore::DataForm::OptionalObject,
@@ -75,7 +75,7 @@ int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(const QString& 
                                                               ipccore::responseSlot(), input.source,
                                                               QJsonObject::fromVariantMap(input.ext))};
     };
-    return ipccore::unifyRequest(spec(dataRequired), false, operation != nullptr, send, m_requestIdJsCallBack,
+    return ipccore::unifyRequest(policy(dataRequired), false, operation != nullptr, send, m_requestIdJsCallBack,
                                  object, context, arguments, result, error);
 }
 
@@ -92,7 +92,7 @@ int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(const QString& chatSe
         return ipccore::SendOutcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(spec(true), send, m_requestIdJsCallBack, object, context, arguments, result,
+    return ipccore::genericRequest(policy(true), send, m_requestIdJsCallBack, object, context, arguments, result,
                                    error);
 }
 
