@@ -1,0 +1,73 @@
+// An assistant page: checks the agreement, creates its copilot, opens a chat session,
+// asks a question, prints the answer as it streams in, shows the energy state and ends.
+"use strict";
+
+var copilot = null;
+var chat = null;
+
+function finish(code, text) {
+    if (text)
+        console.log(text);
+    if (chat)
+        chat.closeChatSession();
+    if (copilot)
+        copilot.destroy();
+    host.exit(code);
+}
+
+function showEnergy(next) {
+    AiEnergy.getQelminConfig({position: "task_pane"}, function (success, message, data) {
+        if (!success) {
+            console.log("energy: unavailable (" + message + ")");
+        } else {
+            var positions = Object.keys(data.showPosition || {}).filter(function (k) { return data.showPosition[k]; });
+            console.log("energy: tips shown at " + (positions.join(", ") || "no position")
+                        + ", warning below " + Math.round(data.midValue * 100) + "% left");
+        }
+        next();
+    });
+}
+
+function ask(question) {
+    console.log("you: " + question);
+    var sent = chat.chatVyCreateMsg({data: JSON.stringify({question: question}), source: "assistant-page"},
+        function (success, message, data) {
+            if (!success) {
+                finish(1, "assistant: the answer failed: " + message);
+                return;
+            }
+            var part = data.data;
+            console.log("assistant: " + (typeof part === "string" ? part : JSON.stringify(part)));
+            if (data.msg_finished)
+                showEnergy(function () { finish(0, "done"); });
+        });
+    if (!sent.success)
+        finish(1, "assistant: the question was not sent: " + sent.message);
+}
+
+function openChat() {
+    chat = copilot.getChatSession({});
+    chat.addChatSessionEstablistedListener(function (success, message, data) {
+        if (!success) {
+            finish(1, "chat session refused: " + message);
+            return;
+        }
+        console.log("chat session " + data.chat_sess_id + " open");
+        ask("What can you do for this document?");
+    });
+    chat.establishChatSession({platform_info: {}});
+}
+
+function start() {
+    Protocol.isAcceptedProtocol({protocolName: "privacy"}, function (answer) {
+        if (!answer || !answer.result || !answer.isAccepted) {
+            finish(0, "the agreement is not accepted yet; nothing to do");
+            return;
+        }
+        console.log("agreement accepted");
+        copilot = createCopilot({view_id: host.viewId});
+        openChat();
+    });
+}
+
+start();
