@@ -1,0 +1,90 @@
+// Copilot instances and chat sessions as a page uses them, against the copilot manager
+// and copilot service stand-ins.
+
+function callsOf(operation, copilotId) {
+    return host.copilotManager.calls(operation).filter(function (c) { return !copilotId || c.copilotId === copilotId; });
+}
+
+test("createCopilot binds to the page's view and announces itself to the manager", function () {
+    host.copilotManager.clearCalls();
+    var copilot = createCopilot({view_id: host.viewId});
+    var created = callsOf("createComponentCopilot");
+    assert.equal(created.length, 1);
+    var id = created[0].copilotId;
+    assert.match(id, /^copilot_[0-9A-F]{32}$/);
+    assert.equal(host.views.property(host.viewId, "copilot_id"), id);
+    assert.equal(created[0].arguments[0].doc_id, host.docId);
+    assert.ok(host.copilotManager.liveCopilots().indexOf(id) >= 0);
+    copilot.destroy();
+    assert.equal(callsOf("destroyComponentCopilot", id).length, 1);
+});
+
+test("createCopilot refuses a non-object argument", function () {
+    assert.throws(function () { createCopilot("view"); }, "empty json obj");
+});
+
+test("a question's answer streams into the callback until is_end", function (done) {
+    var copilot = createCopilot({view_id: host.viewId});
+    var parts = [];
+    var sent = copilot.receiveQuestion({bubble_id: "b-1", question: "hello"}, function (ok, message, data) {
+        assert.equal(ok, true);
+        parts.push(data.content);
+        if (data.is_end) {
+            assert.deepEqual(parts, ["reply part 0", "reply part 1", "reply part 2"]);
+            copilot.destroy();
+            done();
+        }
+    });
+    assert.equal(sent.success, true);
+});
+
+test("receiveQuestion without bubble_id is answered as a failure", function () {
+    var copilot = createCopilot({view_id: host.viewId});
+    assert.deepEqual(copilot.receiveQuestion({question: "x"}, function () {}),
+                     {success: false, message: "bubble_id para is empty"});
+    copilot.destroy();
+});
+
+test("after destroy and one turn the object answers empty inner", function (done) {
+    var copilot = createCopilot({view_id: host.viewId});
+    copilot.destroy();
+    setTimeout(function () {
+        assert.throws(function () { copilot.getSceneSign(); }, "empty inner");
+        done();
+    }, 0);
+});
+
+test("manager events reach the root object's listeners with their data", function () {
+    var seen = [];
+    function listener(data) { seen.push(data); }
+    addEventListener("copilot.test.event", listener);
+    createCopilot({view_id: host.viewId}).destroy(); // connects the manager's events
+    host.copilotManager.dispatchEvent("copilot.test.event", {value: 3});
+    removeEventListener("copilot.test.event", listener);
+    host.copilotManager.dispatchEvent("copilot.test.event", {value: 4});
+    assert.deepEqual(seen, [{value: 3}]);
+});
+
+test("a chat session opens, carries a message and closes", function (done) {
+    var copilot = createCopilot({view_id: host.viewId});
+    var chat = copilot.getChatSession({});
+    assert.deepEqual(copilot.getChatSession({}), {success: false, message: "chatSession has been created"},
+                     "a failed result with status 1 and no error text is the call's value");
+    chat.addChatSessionClosedListener(function (ok) {
+        assert.equal(ok, true);
+        copilot.destroy();
+        done();
+    });
+    chat.addChatSessionEstablistedListener(function (ok, message, data) {
+        assert.equal(ok, true);
+        assert.ok(data.chat_sess_id.length > 0);
+        assert.equal(chat.getChatSessionId().data.chat_sess_id, data.chat_sess_id);
+        chat.chatVyCreateMsg({data: JSON.stringify({question: "q"}), source: "test"}, function (ok2, m2, answer) {
+            assert.equal(ok2, true);
+            assert.equal(answer.data.method, "chat_vy_create_msg");
+            assert.deepEqual(answer.data.params.data, {question: "q"});
+            chat.closeChatSession();
+        });
+    });
+    assert.equal(chat.establishChatSession({platform_info: {}}).success, true);
+});
