@@ -6,6 +6,8 @@
 #include <QLibrary>
 #include <QWidget>
 
+#include <cstdio>
+
 #include <hostapp/kaccountsdkproxy.h>
 #include <hostapp/kcefviewmanager.h>
 #include <hostapp/kcopilotmanagerstub.h>
@@ -17,6 +19,7 @@
 #include <hostapp/kpluginmanager.h>
 #include <hostapp/kprivilegeresource.h>
 #include <mardenvox/mardenvox.h>
+#include <sornavel/sornavelcontrol.h>
 
 namespace {
 
@@ -74,7 +77,24 @@ KScenario::~KScenario()
 
 bool KScenario::load(const QString& file, QString* error)
 {
-    QFile f(file.isEmpty() ? QStringLiteral(":/tessivane-host/defaultscenario.json") : file);
+    // A scenario file changes the default host member by member.
+    QJsonObject scenario;
+    if (!readObject(QStringLiteral(":/tessivane-host/defaultscenario.json"), &scenario, error))
+        return false;
+    if (!file.isEmpty()) {
+        QJsonObject changes;
+        if (!readObject(file, &changes, error))
+            return false;
+        for (auto it = changes.begin(); it != changes.end(); ++it)
+            scenario.insert(it.key(), it.value());
+    }
+    apply(scenario);
+    return true;
+}
+
+bool KScenario::readObject(const QString& file, QJsonObject* out, QString* error)
+{
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read the scenario %1: %2").arg(file, f.errorString());
         return false;
@@ -85,7 +105,7 @@ bool KScenario::load(const QString& file, QString* error)
         *error = QStringLiteral("the scenario %1 is no JSON object: %2").arg(file, parseError.errorString());
         return false;
     }
-    apply(doc.object());
+    *out = doc.object();
     return true;
 }
 
@@ -111,6 +131,7 @@ void KScenario::apply(const QJsonObject& scenario)
     setUpCopilotManager(scenario.value(QStringLiteral("copilot_manager")));
     setUpEnergy(scenario);
     setUpPlugins(scenario);
+    setUpCopilotService(scenario.value(QStringLiteral("copilot_service")));
 }
 
 KScenario::View KScenario::view(int index) const
@@ -335,4 +356,62 @@ void KScenario::setUpPlugins(const QJsonObject& scenario)
         QObject* instance = manager->getPluginInstanceObject(name);
         return instance ? instance->property("questions") : QVariant();
     });
+}
+
+namespace {
+
+QString channelName(sornavel::ChannelKind kind)
+{
+    switch (kind) {
+    case sornavel::ChannelKind::Session:
+        return QStringLiteral("session");
+    case sornavel::ChannelKind::Request:
+        return QStringLiteral("request");
+    case sornavel::ChannelKind::MsgHistory:
+        return QStringLiteral("msg_history");
+    case sornavel::ChannelKind::InstructionCenter:
+        return QStringLiteral("instruction_center");
+    }
+    return QString();
+}
+
+} // namespace
+
+void KScenario::setUpCopilotService(const QJsonValue& section)
+{
+    sornavel::Service& service = sornavel::Service::instance();
+    if (section.isObject()) {
+        QString error;
+        if (!service.loadScenario(section.toObject(), &error))
+            std::fprintf(stderr, "tessivane-host: copilot_service: %s\n", qPrintable(error));
+    }
+    add(QStringLiteral("copilotService.load"), [&service](const QVariantList& a, QString* error) {
+        QString why;
+        if (!service.loadScenario(argObject(a, 0), &why))
+            *error = QStringLiteral("copilot service scenario refused: %1").arg(why);
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.reset"), [&service](const QVariantList&, QString*) {
+        service.resetScenario();
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.requests"), [&service](const QVariantList& a, QString*) {
+        QVariantList out;
+        const auto requests = a.isEmpty() ? service.requests() : service.requests(argText(a, 0));
+        for (const sornavel::ReceivedRequest& r : requests)
+            out.append(QVariantMap{{QStringLiteral("taskId"), r.taskId},
+                                   {QStringLiteral("channel"), channelName(r.channel)},
+                                   {QStringLiteral("member"), r.member},
+                                   {QStringLiteral("method"), r.method},
+                                   {QStringLiteral("params"), r.params},
+                                   {QStringLiteral("hasReceiver"), r.hasReceiver},
+                                   {QStringLiteral("slot"), r.slot}});
+        return QVariant(out);
+    });
+    add(QStringLiteral("copilotService.clearRequests"), [&service](const QVariantList&, QString*) {
+        service.clearRequests();
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.liveChannels"),
+        [&service](const QVariantList&, QString*) { return QVariant(service.liveChannels()); });
 }

@@ -30,7 +30,7 @@ public:
     KScenario();
     ~KScenario();
 
-    // An empty file name loads the default scenario.
+    // The default scenario, with the file's top-level members replacing the default's.
     bool load(const QString& file, QString* error);
 
     // The view of the page at index: "views"[index], defaults "view_<n>" / "doc_<n>".
@@ -43,12 +43,14 @@ public:
 
 private:
     using Control = std::function<QVariant(const QVariantList& arguments, QString* error)>;
+    static bool readObject(const QString& file, QJsonObject* out, QString* error);
     void add(const QString& name, Control control);
     void apply(const QJsonObject& scenario);
     void setUpViews();
     void setUpCopilotManager(const QJsonValue& section);
     void setUpEnergy(const QJsonObject& scenario);
     void setUpPlugins(const QJsonObject& scenario);
+    void setUpCopilotService(const QJsonValue& section);
 
     QJsonObject m_scenario;
     QMap<QString, Control> m_controls;
