@@ -37,7 +37,9 @@ function ask(question) {
                 return;
             }
             var part = data.data;
-            console.log("assistant: " + (typeof part === "string" ? part : JSON.stringify(part)));
+            var shown = part && typeof part.text === "string" ? part.text
+                      : (typeof part === "string" ? part : JSON.stringify(part));
+            console.log("assistant: " + shown);
             if (data.msg_finished)
                 showEnergy(function () { finish(0, "done"); });
         });
