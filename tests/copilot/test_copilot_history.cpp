@@ -7,6 +7,7 @@
 
 #include <sornavel/sornavelcontrol.h>
 
+#include "copilot/kcommonaihandle.h"
 #include "copilot/viraduzuhandle.h"
 #include "copilotfixture.h"
 
@@ -206,11 +207,16 @@ TEST_F(CopilotHistoryTest, AnswersAfterTheInstanceIsGoneReachNothing)
     ASSERT_EQ(history("getUserSessList", argument, 88).status, 0);
     ASSERT_EQ(history("reportSessMsgHistory", argument, 89).status, 0);
     const int channels = service().liveChannels();
+    // The instance goes before the loop turns, so none of its answers has arrived yet.
     call(copilot, QStringLiteral("destroy"));
-    drainEvents();
+    KCommonAIHandle::instance()->onCopilotDestroy(id);
     // Both proxies went with the instance, and with them their channels.
     EXPECT_EQ(service().liveChannels(), channels - 2);
-    drainEvents();
+
+    // A later request of another instance is answered after theirs.
+    IJSExtentionObject* other = createCopilot({});
+    ASSERT_EQ(call(other, QStringLiteral("getUserSessList"), {json(argument), function(90)}).status, 0);
+    ASSERT_TRUE(waitForCalls(90, 1));
     EXPECT_TRUE(callsTo(core(), 88).empty());
     EXPECT_TRUE(callsTo(core(), 89).empty());
 }
