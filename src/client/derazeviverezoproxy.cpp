@@ -1,16 +1,8 @@
 #include "client/derazeviverezoproxy.h"
 
-#include <orvlite/kxloggerlite.h>
-
 #include "client/ipcmethodnames.h"
 
 namespace {
-
-void logNoChannel(const QString& function)
-{
-    KxLoggerLite::writeInfo(L"DErazeviVerezoProxyPrivate",
-                            QStringLiteral("%1 copilotchannel nullptr").arg(function).toStdWString());
-}
 
 QString sendRecord(DErazeviVerezoProxyPrivate* d, const QString& method, const QVariantMap& params,
                    QObject* receiver, const QString& slot)
@@ -24,25 +16,14 @@ QString sendRecord(DErazeviVerezoProxyPrivate* d, const QString& method, const Q
 
 // --- DErazeviVerezoProxyPrivate ---------------------------------------------------
 
-DErazeviVerezoProxyPrivate::~DErazeviVerezoProxyPrivate()
+DErazeviVerezoProxyPrivate::DErazeviVerezoProxyPrivate()
+    : m_channel(&DErazeviVerezoModule::createSessionChannel)
 {
-    if (!m_module)
-        return;
-    if (m_channel)
-        m_module->destroyChannel(m_channel);
-    m_channel = nullptr;
-    m_module.reset();
 }
 
 ICopilotSessionChannel* DErazeviVerezoProxyPrivate::channel()
 {
-    // Asked for once: a library that failed to load stays unreachable for this proxy.
-    if (!m_channelRequested) {
-        m_channelRequested = true;
-        m_module = std::make_unique<DErazeviVerezoModule>();
-        m_channel = m_module->createSessionChannel();
-    }
-    return m_channel;
+    return m_channel.get();
 }
 
 QString DErazeviVerezoProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
@@ -50,7 +31,7 @@ QString DErazeviVerezoProxyPrivate::asyncCall(const QString& member, const QGene
 {
     ICopilotSessionChannel* session = channel();
     if (!session) {
-        logNoChannel(QStringLiteral("DErazeviVerezoProxyPrivate::asyncCall"));
+        logNoCopilotChannel(QStringLiteral("DErazeviVerezoProxyPrivate::asyncCall"));
         return QString();
     }
     return session->asyncCall(member, argument, receiver, slot);
@@ -61,7 +42,7 @@ QString DErazeviVerezoProxyPrivate::getChatSessionId()
     ICopilotSessionChannel* session = channel();
     ICopilotChatSession* chat = session ? session->chatSession() : nullptr;
     if (!chat) {
-        logNoChannel(QStringLiteral("DErazeviVerezoProxyPrivate::getChatSessionId"));
+        logNoCopilotChannel(QStringLiteral("DErazeviVerezoProxyPrivate::getChatSessionId"));
         return QString();
     }
     return chat->getChatSessionId();

@@ -5,14 +5,13 @@
 #include <QObject>
 #include <memory>
 
-#include "derazeviverezomodule.h"
+#include "kcopilotchannelholder.h"
 
 // Session channel of a proxy, obtained on first use.
 class DErazeviVerezoProxyPrivate
 {
 public:
-    DErazeviVerezoProxyPrivate() = default;
-    ~DErazeviVerezoProxyPrivate();
+    DErazeviVerezoProxyPrivate();
 
     ICopilotSessionChannel* channel();
     // Logs "%1 copilotchannel nullptr" and answers "" without a channel.
@@ -21,9 +20,7 @@ public:
     QString getChatSessionId();
 
 private:
-    bool m_channelRequested = false;
-    std::unique_ptr<DErazeviVerezoModule> m_module;
-    ICopilotSessionChannel* m_channel = nullptr;
+    KCopilotChannelHolder<ICopilotSessionChannel> m_channel;
 };
 
 // Requests of CopilotIpcClient: "data" text, "source" text, "ext" a JSON value.

@@ -1,39 +1,17 @@
 #include "client/derazeviverezorequestproxy.h"
 
-#include <orvlite/kxloggerlite.h>
-
 #include "client/ipcmethodnames.h"
-
-namespace {
-
-void logNoChannel(const QString& function)
-{
-    KxLoggerLite::writeInfo(L"DErazeviVerezoProxyPrivate",
-                            QStringLiteral("%1 copilotchannel nullptr").arg(function).toStdWString());
-}
-
-} // namespace
 
 // --- DErazeviVerezoRequestProxyPrivate ----------------------------------------------
 
-DErazeviVerezoRequestProxyPrivate::~DErazeviVerezoRequestProxyPrivate()
+DErazeviVerezoRequestProxyPrivate::DErazeviVerezoRequestProxyPrivate()
+    : m_channel(&DErazeviVerezoModule::createRequestChannel)
 {
-    if (!m_module)
-        return;
-    if (m_channel)
-        m_module->destroyChannel(m_channel);
-    m_channel = nullptr;
-    m_module.reset();
 }
 
 ICopilotRequestChannel* DErazeviVerezoRequestProxyPrivate::channel()
 {
-    if (!m_channelRequested) {
-        m_channelRequested = true;
-        m_module = std::make_unique<DErazeviVerezoModule>();
-        m_channel = m_module->createRequestChannel();
-    }
-    return m_channel;
+    return m_channel.get();
 }
 
 QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
@@ -41,7 +19,7 @@ QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, cons
 {
     ICopilotRequestChannel* request = channel();
     if (!request) {
-        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::asyncCall"));
+        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::asyncCall"));
         return QString();
     }
     return request->asyncCall(member, argument, receiver, slot);
@@ -51,7 +29,7 @@ QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig()
 {
     ICopilotRequestChannel* request = channel();
     if (!request) {
-        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig"));
+        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig"));
         return QVariantMap();
     }
     return request->getCopilotCommonConfig();
@@ -61,7 +39,7 @@ QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig(const QVari
 {
     ICopilotRequestChannel* request = channel();
     if (!request) {
-        logNoChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig"));
+        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig"));
         return QVariantMap();
     }
     return request->getCopilotSceneConfig(scene);

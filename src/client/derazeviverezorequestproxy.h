@@ -3,13 +3,12 @@
 #include <QJsonObject>
 #include <memory>
 
-#include "derazeviverezomodule.h"
+#include "kcopilotchannelholder.h"
 
 class DErazeviVerezoRequestProxyPrivate
 {
 public:
-    DErazeviVerezoRequestProxyPrivate() = default;
-    ~DErazeviVerezoRequestProxyPrivate();
+    DErazeviVerezoRequestProxyPrivate();
 
     ICopilotRequestChannel* channel();
     QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
@@ -18,9 +17,7 @@ public:
     QVariantMap getCopilotSceneConfig(const QVariantMap& scene);
 
 private:
-    bool m_channelRequested = false;
-    std::unique_ptr<DErazeviVerezoModule> m_module;
-    ICopilotRequestChannel* m_channel = nullptr;
+    KCopilotChannelHolder<ICopilotRequestChannel> m_channel;
 };
 
 // Requests outside a chat session: "data" text, "source" text, "ext" a JSON object.

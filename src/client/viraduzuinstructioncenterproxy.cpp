@@ -2,27 +2,18 @@
 
 #include "client/ipcmethodnames.h"
 
-VIraduzuInstructionCenterProxy::VIraduzuInstructionCenterProxy(QObject* parent) : QObject(parent) {}
-
-VIraduzuInstructionCenterProxy::~VIraduzuInstructionCenterProxy()
+VIraduzuInstructionCenterProxy::VIraduzuInstructionCenterProxy(QObject* parent)
+    : QObject(parent), m_channel(&DErazeviVerezoModule::createInstructionCenterChannel)
 {
-    if (!m_module)
-        return;
-    if (m_channel)
-        m_module->destroyChannel(m_channel);
-    m_channel = nullptr;
-    m_module.reset();
 }
+
+VIraduzuInstructionCenterProxy::~VIraduzuInstructionCenterProxy() = default;
 
 QString VIraduzuInstructionCenterProxy::send(const QString& method, const QJsonObject& data, QObject* receiver,
                                              const QString& slot, const QString& source, QJsonObject& ext)
 {
-    if (!m_channelRequested) {
-        m_channelRequested = true;
-        m_module = std::make_unique<DErazeviVerezoModule>();
-        m_channel = m_module->createInstructionCenterChannel();
-    }
-    if (!m_channel)
+    ICopilotChannel* channel = m_channel.get();
+    if (!channel)
         return QString();
 
     // The service needs to know the product; a product the caller named is kept as is.
@@ -38,7 +29,7 @@ QString VIraduzuInstructionCenterProxy::send(const QString& method, const QJsonO
     params.insert(QStringLiteral("data"), QVariant(data));
     params.insert(QStringLiteral("source"), source);
     params.insert(QStringLiteral("ext"), QVariant(ext));
-    return m_channel->asyncCall(method, QGenericArgument(ipcmethod::kVariantMapTypeName, &params), receiver, slot);
+    return channel->asyncCall(method, QGenericArgument(ipcmethod::kVariantMapTypeName, &params), receiver, slot);
 }
 
 #define TESSIVANE_INSTRUCTION_SEND(op, name)                                                                     \

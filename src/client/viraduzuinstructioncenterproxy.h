@@ -4,7 +4,7 @@
 #include <QObject>
 #include <memory>
 
-#include "derazeviverezomodule.h"
+#include "kcopilotchannelholder.h"
 
 // Instruction-center requests: the member is the IPC method itself, the argument a
 // QVariantMap {"data", "source", "ext"}; ext gets "api_header" {"product": "ZEL"} completed.
@@ -34,7 +34,5 @@ private:
     QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
                  const QString& source, QJsonObject& ext);
 
-    bool m_channelRequested = false;
-    std::unique_ptr<DErazeviVerezoModule> m_module;
-    ICopilotChannel* m_channel = nullptr;
+    KCopilotChannelHolder<ICopilotChannel> m_channel;
 };

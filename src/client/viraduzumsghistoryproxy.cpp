@@ -2,33 +2,24 @@
 
 #include "client/ipcmethodnames.h"
 
-VIraduzuMsgHistoryProxy::VIraduzuMsgHistoryProxy(QObject* parent) : QObject(parent) {}
-
-VIraduzuMsgHistoryProxy::~VIraduzuMsgHistoryProxy()
+VIraduzuMsgHistoryProxy::VIraduzuMsgHistoryProxy(QObject* parent)
+    : QObject(parent), m_channel(&DErazeviVerezoModule::createMsgHistoryChannel)
 {
-    if (!m_module)
-        return;
-    if (m_channel)
-        m_module->destroyChannel(m_channel);
-    m_channel = nullptr;
-    m_module.reset();
 }
+
+VIraduzuMsgHistoryProxy::~VIraduzuMsgHistoryProxy() = default;
 
 QString VIraduzuMsgHistoryProxy::createMsgHistory(const QJsonObject& data, QObject* receiver, const QString& slot,
                                                   const QString& source, const QJsonObject& ext)
 {
-    if (!m_channelRequested) {
-        m_channelRequested = true;
-        m_module = std::make_unique<DErazeviVerezoModule>();
-        m_channel = m_module->createMsgHistoryChannel();
-    }
-    if (!m_channel)
+    ICopilotChannel* channel = m_channel.get();
+    if (!channel)
         return QString();
 
     QVariantMap params;
     params.insert(QStringLiteral("data"), QVariant(data));
     params.insert(QStringLiteral("source"), source);
     params.insert(QStringLiteral("ext"), QVariant(ext));
-    return m_channel->asyncCall(ipcmethod::kMsgHistoryCreate, QGenericArgument(ipcmethod::kVariantMapTypeName, &params),
+    return channel->asyncCall(ipcmethod::kMsgHistoryCreate, QGenericArgument(ipcmethod::kVariantMapTypeName, &params),
                                 receiver, slot);
 }

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <memory>
 
-#include "derazeviverezomodule.h"
+#include "kcopilotchannelholder.h"
 
 // Message-history channel: "createMsgHistory" with a QVariantMap {"data", "source", "ext"}.
 class VIraduzuMsgHistoryProxy : public QObject
@@ -17,7 +17,5 @@ public:
                              const QJsonObject& ext);
 
 private:
-    std::unique_ptr<DErazeviVerezoModule> m_module;
-    ICopilotChannel* m_channel = nullptr;
-    bool m_channelRequested = false;
+    KCopilotChannelHolder<ICopilotChannel> m_channel;
 };

@@ -79,10 +79,18 @@ test("a chat session opens, carries a message and closes", function (done) {
         assert.equal(ok, true);
         assert.ok(data.chat_sess_id.length > 0);
         assert.equal(chat.getChatSessionId().data.chat_sess_id, data.chat_sess_id);
+        var parts = 0;
         chat.chatVyCreateMsg({data: JSON.stringify({question: "q"}), source: "test"}, function (ok2, m2, answer) {
             assert.equal(ok2, true);
-            assert.equal(answer.data.method, "chat_vy_create_msg");
-            assert.deepEqual(answer.data.params.data, {question: "q"});
+            parts += 1;
+            if (!answer.msg_finished)
+                return;
+            // The default service streams this answer in several parts.
+            assert.ok(parts > 1, "the answer was streamed");
+            var sent = host.copilotService.requests("chat_vy_create_msg");
+            assert.equal(sent.length, 1);
+            assert.deepEqual(sent[0].params.data, {question: "q"});
+            assert.equal(sent[0].params.source, "test");
             chat.closeChatSession();
         });
     });

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+
+#include <QString>
+
+#include <orvlite/kxloggerlite.h>
+
+#include "derazeviverezomodule.h"
+
+// The one channel of a proxy: asked for on first use together with the module that
+// makes it, never asked for again (a library that failed to load stays unreachable for
+// the proxy's whole life), handed back to that module when the holder goes.
+template <class Channel>
+class KCopilotChannelHolder
+{
+public:
+    using Factory = Channel* (DErazeviVerezoModule::*)();
+
+    explicit KCopilotChannelHolder(Factory factory) : m_factory(factory) {}
+    ~KCopilotChannelHolder()
+    {
+        if (!m_module)
+            return;
+        if (m_channel)
+            m_module->destroyChannel(m_channel);
+        m_channel = nullptr;
+        m_module.reset();
+    }
+    KCopilotChannelHolder(const KCopilotChannelHolder&) = delete;
+    KCopilotChannelHolder& operator=(const KCopilotChannelHolder&) = delete;
+
+    Channel* get()
+    {
+        if (!m_channelRequested) {
+            m_channelRequested = true;
+            m_module = std::make_unique<DErazeviVerezoModule>();
+            m_channel = (m_module.get()->*m_factory)();
+        }
+        return m_channel;
+    }
+
+private:
+    bool m_channelRequested = false;
+    std::unique_ptr<DErazeviVerezoModule> m_module;
+    Channel* m_channel = nullptr;
+    Factory m_factory;
+};
+
+// "%1 copilotchannel nullptr" under the private parts' tag.
+inline void logNoCopilotChannel(const QString& function)
+{
+    KxLoggerLite::writeInfo(L"DErazeviVerezoProxyPrivate",
+                            QStringLiteral("%1 copilotchannel nullptr").arg(function).toStdWString());
+}
