@@ -180,8 +180,11 @@ int getAction(const CopilotCall& call, const QString& method)
 
 int getIcon(const CopilotCall& call, const QString&)
 {
-    const QVariantMap args = call.wholeMap();
-    const QStringList ids = args.value(QStringLiteral("icon_ids")).toStringList();
+    // Only a list counts; each element is read as text.
+    QStringList ids;
+    const QVariant iconIds = call.wholeMap().value(QStringLiteral("icon_ids"));
+    for (const KJSVariant& iconId : KJSApiUtil::getArgList(iconIds.toList()))
+        ids.append(iconId.toText(QString()));
     const QVariantMap icons = call.handle.getIcon(ids, call.text("theme"));
     QVariantList list;
     for (auto it = icons.constBegin(); it != icons.constEnd(); ++it)

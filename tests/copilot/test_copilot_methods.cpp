@@ -229,6 +229,35 @@ TEST_F(CopilotMethodsTest, ForwardedCallsReachTheManager)
     }
 }
 
+TEST_F(CopilotMethodsTest, IconIdsAreTakenAsAListOfTexts)
+{
+    struct Case
+    {
+        const char* name;
+        QVariant iconIds; // invalid: the member is absent
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"texts", QVariantList{QStringLiteral("b"), QStringLiteral("a")}, {QStringLiteral("b"), QStringLiteral("a")}},
+        {"number among texts", QVariantList{7, QStringLiteral("x")}, {QStringLiteral("7"), QStringLiteral("x")}},
+        {"a single text is no list", QStringLiteral("a"), {}},
+        {"absent", QVariant(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager.clearCalls();
+        QVariantMap argument{{QStringLiteral("theme"), QStringLiteral("light")}};
+        if (c.iconIds.isValid())
+            argument.insert(QStringLiteral("icon_ids"), c.iconIds);
+        CallResult r = call(copilot, QStringLiteral("getIcon"), {json(argument)});
+        EXPECT_EQ(r.status, 0);
+        const auto calls = manager.callsOf(QStringLiteral("getIcon"));
+        ASSERT_EQ(calls.size(), 1);
+        EXPECT_EQ(calls[0].arguments.value(0).toStringList(), c.sent);
+        EXPECT_EQ(calls[0].arguments.value(1).toString(), QStringLiteral("light"));
+    }
+}
+
 TEST_F(CopilotMethodsTest, QueriesAnswerTheManagersMapsAsData)
 {
     manager.setIcons({{QStringLiteral("b"), QStringLiteral("data_b")}});
