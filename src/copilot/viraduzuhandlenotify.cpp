@@ -27,9 +27,11 @@ QString resultLine(const QString& copilotId, const QVariantMap& map)
 
 void VIraduzuHandle::deliver(const PendingJsCallBack& callback, const QVariantMap& data)
 {
-    // Handed over even when empty: the host's function-call service decides.
-    kjs::callJsFunction(callback.context, callback.jsCallBackFunc,
-                        KJSApiUtil::getAsynRetValList(true, QString(), data));
+    // A copy, so a page that registers a new callback from inside this one cannot
+    // replace the function the host is running. Handed over even when empty: the
+    // host's function-call service decides.
+    const PendingJsCallBack pending = callback;
+    kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));
 }
 
 QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const QVariantMap& params)
