@@ -2,6 +2,9 @@
 // positions, as pages see them through AiEnergy.
 
 #include <cmath>
+#include <iterator>
+#include <map>
+#include <vector>
 
 #include <QJsonArray>
 
@@ -11,6 +14,7 @@
 #include <hostapp/kenergyscenario.h>
 
 #include "energy/kenergytipdecision.h"
+#include "energy/kjobjaienergy.h"
 #include "energyfixture.h"
 
 using namespace testkit;
@@ -23,6 +27,61 @@ class EnergyStateTest : public EnergyTest
 };
 
 } // namespace
+
+TEST(AiEnergyRegistration, ThreeMethodsWithTheirFlagsResultTypesAndParameters)
+{
+    struct Expected
+    {
+        const wchar_t* name;
+        qint32 resultType;
+    };
+    const Expected expected[] = {
+        {L"getQelminConfig", 0x8003},
+        {L"updatePrivilegeInfo", 0x8003},
+        {L"openCustomConfigDialog", 0},
+    };
+    const KJSMemberList members = KJObjAiEnergy::members();
+    ASSERT_EQ(members.size(), std::size(expected));
+    for (size_t i = 0; i < members.size(); ++i) {
+        const KJSMember& m = members[i];
+        SCOPED_TRACE(QString::fromWCharArray(expected[i].name).toStdString());
+        EXPECT_EQ(std::wstring(m.name), std::wstring(expected[i].name));
+        EXPECT_FALSE(m.isProperty);
+        EXPECT_EQ(m.flags, 0u);
+        EXPECT_EQ(m.resultType, expected[i].resultType);
+        ASSERT_EQ(m.paramCount, 2);
+        EXPECT_EQ(m.params[0].type, 0x8003);
+        EXPECT_EQ(m.params[1].type, 0xc);
+        ASSERT_NE(m.params[0].description, nullptr);
+        ASSERT_NE(m.params[1].description, nullptr);
+        EXPECT_EQ(std::wstring(m.params[0].description), L"RequestArg");
+        EXPECT_EQ(std::wstring(m.params[1].description), L"CallBack");
+    }
+}
+
+TEST(AiEnergyRegistration, WithoutAnObjectMethodsFailWithoutText)
+{
+    const int eFail = int(0x80004005);
+    const std::map<std::wstring, int> expected{
+        {L"getQelminConfig", 1}, {L"updatePrivilegeInfo", 1}, {L"openCustomConfigDialog", eFail}};
+    for (const KJSMember& m : KJObjAiEnergy::members()) {
+        SCOPED_TRACE(QString::fromWCharArray(m.name).toStdString());
+        std::vector<KJSVariant> items{json({{"show_position", "task_pane"}, {"DlgType", "payDlg"}}), function(9)};
+        JSApiArguments arguments;
+        arguments.count = int(items.size());
+        arguments.items = items.data();
+        const JSCallContext context = pageContext();
+        KJSVariant result;
+        KJSVariant error;
+        const int status = reinterpret_cast<JSMethodHandler>(m.handler)(nullptr, &context, &arguments, &result, &error);
+        ASSERT_EQ(expected.count(m.name), 1u);
+        EXPECT_EQ(status, expected.at(m.name));
+        EXPECT_EQ(error.vt(), VT_EMPTY);
+        EXPECT_EQ(result.vt(), VT_EMPTY);
+    }
+    drainEvents();
+    EXPECT_TRUE(testCore().calls.empty());
+}
 
 TEST_F(EnergyStateTest, ConfigurationReachesThePageAndAFailedFetchKeepsIt)
 {
@@ -42,6 +101,10 @@ TEST_F(EnergyStateTest, ConfigurationReachesThePageAndAFailedFetchKeepsIt)
     ASSERT_EQ(qelmin().requests().size(), 1);
     EXPECT_EQ(qelmin().requests().at(0).configId, "AIZK1007");
     EXPECT_EQ(qelmin().requests().at(0).position, "ai_task_pane");
+    EXPECT_FALSE(qelmin().requests().at(0).forceRefresh);
+    EXPECT_EQ(qelmin().requests().at(0).timeoutMs, 0);
+    EXPECT_TRUE(qelmin().requests().at(0).extra.isEmpty());
+    EXPECT_TRUE(qelmin().requests().at(0).useCache);
 
     // Failures: a status other than 0, or an empty list.
     struct Case
@@ -67,6 +130,9 @@ TEST_F(EnergyStateTest, ConfigurationReachesThePageAndAFailedFetchKeepsIt)
     const CallbackArgs state = askState();
     EXPECT_TRUE(state.data.value("showWidget").toBool());
     EXPECT_EQ(state.data.value("tips_text").toString(), "Left: ");
+    // The account is asked for the five privileges, in this order.
+    EXPECT_EQ(accounts().account()->service()->queries(),
+              (QList<QStringList>{{"ai_points_cn", "ai_dom_pdf", "ai_dom_zel", "ai_dom_zom", "ai_dom_vy"}}));
 }
 
 TEST_F(EnergyStateTest, MissingMembersReadAsEmptyOrZero)

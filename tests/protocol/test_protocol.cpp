@@ -2,6 +2,7 @@
 // first page call (its registration is deferred when the suite starts).
 
 #include <set>
+#include <vector>
 
 #include <QSignalBlocker>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 #include "mardenvoxcontrol.h"
 #include "protocol/kcertificationhandle.h"
+#include "protocol/kjobjprotocol.h"
 #include "protocoltestkit.h"
 
 using namespace testkit;
@@ -136,6 +138,47 @@ protected:
 
     IJSExtentionObject* protocol = nullptr;
 };
+
+TEST(ProtocolRegistration, ThreeMethodsWithTheirFlagsResultTypesAndParameters)
+{
+    struct Param
+    {
+        qint32 type;
+        const wchar_t* description; // null: none
+    };
+    struct Expected
+    {
+        const wchar_t* name;
+        std::vector<Param> params;
+    };
+    const std::vector<Expected> expected{
+        {L"showProtocolWidget", {{0x8003, nullptr}, {0xc, nullptr}}},
+        {L"isAcceptedProtocol", {{0x8003, L"{protocolName}"}, {0xc, nullptr}}},
+        {L"isUserCertification", {{0xc, nullptr}}},
+    };
+    const KJSMemberList members = KJObjProtocol::members();
+    ASSERT_EQ(members.size(), expected.size());
+    for (size_t i = 0; i < members.size(); ++i) {
+        const KJSMember& m = members[i];
+        SCOPED_TRACE(QString::fromWCharArray(expected[i].name).toStdString());
+        EXPECT_EQ(std::wstring(m.name), std::wstring(expected[i].name));
+        EXPECT_FALSE(m.isProperty);
+        EXPECT_EQ(m.flags, 0x40000040u);
+        EXPECT_EQ(m.resultType, 0x8003);
+        ASSERT_EQ(m.paramCount, int(expected[i].params.size()));
+        for (int p = 0; p < m.paramCount; ++p) {
+            EXPECT_EQ(m.params[p].type, expected[i].params[p].type);
+            EXPECT_EQ(m.params[p].optional, 0);
+            const wchar_t* description = expected[i].params[p].description;
+            if (description) {
+                ASSERT_NE(m.params[p].description, nullptr);
+                EXPECT_EQ(std::wstring(m.params[p].description), std::wstring(description));
+            } else {
+                EXPECT_EQ(m.params[p].description, nullptr);
+            }
+        }
+    }
+}
 
 TEST_F(ProtocolTest, FirstCallsBeforeThePluginObjectExistsReturnOneAndAskNothing)
 {
