@@ -1,5 +1,7 @@
 #include "kenergytipdecision.h"
 
+#include <limits>
+
 #include <QStringList>
 
 namespace {
@@ -13,10 +15,13 @@ QVariantMap hiddenWidget()
 
 qint64 KEnergyState::remainingEnergy() const
 {
-    // Clamped before subtracting so extreme inputs cannot overflow.
     if (m_totalEnergy <= 0 || m_consumedEnergy >= m_totalEnergy)
         return 0;
-    return m_consumedEnergy <= 0 ? m_totalEnergy : m_totalEnergy - m_consumedEnergy;
+    // A negative consumption (a refund) adds to the rest; saturate instead of overflowing.
+    const qint64 max = std::numeric_limits<qint64>::max();
+    if (m_consumedEnergy < 0 && m_totalEnergy > max + m_consumedEnergy)
+        return max;
+    return m_totalEnergy - m_consumedEnergy;
 }
 
 namespace energytip {

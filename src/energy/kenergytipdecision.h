@@ -15,7 +15,7 @@ struct KEnergyState
     qint64 m_totalEnergy = 0;
     QString m_energyRatioText;
 
-    // Never negative: an overdrawn or empty quota has nothing left.
+    // Total minus consumed, never negative: an overdrawn or empty quota has nothing left.
     qint64 remainingEnergy() const;
 };
 

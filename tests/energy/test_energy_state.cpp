@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -176,6 +177,7 @@ TEST_F(EnergyStateTest, RatioTextStatusAndTotals)
         {1000, 1500, "0%", 2, 0},     // overdrawn: no negative rest
         {0, 0, "0%", 2, 0},           // no quota at all counts as nothing left
         {0, 5, "0%", 2, 0},
+        {1000, -500, "150%", 0, 1500}, // a refund beyond what was used is left over too
         {big, 1000, "100%", 0, big - 1000},
         {big, big - 4294967, "1%", 2, 4294967}, // 0.000999... of the total is raised
     };
@@ -211,6 +213,24 @@ TEST_F(EnergyStateTest, RatioBoundsOfTheDecision)
         EXPECT_DOUBLE_EQ(r, c.ratio) << c.consumed << "/" << c.total;
     }
     EXPECT_EQ(energytip::ratioText(0.01), "1%");
+
+    // What is left: total minus consumed, never negative, and no overflow at the extremes.
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const qint64 min = std::numeric_limits<qint64>::min();
+    struct Rest
+    {
+        qint64 total;
+        qint64 consumed;
+        qint64 remaining;
+    } rests[] = {{1000, 400, 600}, {1000, 1000, 0}, {1000, 1200, 0}, {0, 0, 0},   {0, -5, 0},
+                 {1000, 0, 1000},  {1000, -1, 1001}, {1000, min, max}, {max, -1, max}, {max, min, max},
+                 {max, max, 0},    {1, min + 2, max}};
+    for (const Rest& c : rests) {
+        KEnergyState state;
+        state.m_totalEnergy = c.total;
+        state.m_consumedEnergy = c.consumed;
+        EXPECT_EQ(state.remainingEnergy(), c.remaining) << c.consumed << "/" << c.total;
+    }
     EXPECT_EQ(energytip::ratioText(0.375), "38%");
 }
 
