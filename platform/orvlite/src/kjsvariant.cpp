@@ -171,15 +171,15 @@ void KJSVariant::moveTo(VARIANT* target)
     if (!target)
         return;
     VariantClear(target);
-    if (m_var.vt == VT_BSTR) {
+    if (m_var.vt == VT_BSTR || m_var.vt == KJSHostString) {
+        // A plain VARIANT has no holder: it gets a BSTR of its own. Host-coded text too,
+        // since its BSTR dies with the holder released here.
         const QString text = bstrText();
         target->vt = VT_BSTR;
         target->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
         m_holder.reset();
     } else {
         std::memcpy(static_cast<void*>(target), &m_var, sizeof(VARIANT));
-        if (m_var.vt == KJSHostString)
-            m_holder.reset();
     }
     VariantInit(&m_var);
 }

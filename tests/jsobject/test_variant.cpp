@@ -1,0 +1,209 @@
+// The value rules of KJSVariant: what clearing frees, what a copy shares and what moving a
+// value into a plain VARIANT leaves behind.
+
+#include <gtest/gtest.h>
+
+#include <orvlite/kjsvariant.h>
+
+namespace {
+
+// An interface whose references can be counted from outside.
+struct CountedUnknown : IUnknown
+{
+    int references = 1;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** object) override
+    {
+        if (object)
+            *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(++references); }
+    ULONG STDMETHODCALLTYPE Release() override { return ULONG(--references); }
+};
+
+QString textOf(const VARIANT& v)
+{
+    return QString::fromUtf16(reinterpret_cast<const ushort*>(v.bstrVal), int(SysStringLen(v.bstrVal)));
+}
+
+KJSVariant hostText(const QString& text)
+{
+    KJSVariant v;
+    v.adoptBstr(SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size())), KJSHostString);
+    return v;
+}
+
+KJSVariant hostCoded(VARTYPE code, IUnknown* payload)
+{
+    KJSVariant v;
+    v.raw().vt = code;
+    v.raw().punkVal = payload;
+    return v;
+}
+
+KJSVariant arrayOf(std::initializer_list<qint32> values)
+{
+    KJSVariant v;
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(values.size()));
+    LONG i = 0;
+    for (qint32 value : values) {
+        KJSVariant element = KJSVariant::fromInt(value);
+        SafeArrayPutElement(array, &i, &element.raw());
+        ++i;
+    }
+    v.raw().vt = VT_SAFEARRAY;
+    v.raw().parray = array;
+    return v;
+}
+
+qint32 elementAt(SAFEARRAY* array, LONG index)
+{
+    VARIANT element;
+    VariantInit(&element);
+    EXPECT_EQ(SafeArrayGetElement(array, &index, &element), S_OK);
+    const qint32 value = element.lVal;
+    VariantClear(&element);
+    return value;
+}
+
+} // namespace
+
+TEST(VariantRules, ClearFreesOnlyWhatTheVariantOwns)
+{
+    CountedUnknown object;
+    struct Case
+    {
+        const char* name;
+        KJSVariant value;
+        int referencesAfter; // of object, once the value is cleared
+    };
+    Case cases[] = {
+        {"interface is released", KJSVariant::fromUnknown(&object), 1},
+        {"host-coded object is only reset", hostCoded(KJSHostObject, &object), 2},
+        {"first host code is only reset", hostCoded(KJSHostCodeFirst, &object), 2},
+        {"last host code is only reset", hostCoded(KJSHostCodeLast, &object), 2},
+    };
+    for (Case& c : cases) {
+        object.references = 2; // the probe's own plus the one a value may hold
+        c.value.clear();
+        EXPECT_EQ(c.value.vt(), VT_EMPTY) << c.name;
+        EXPECT_EQ(object.references, c.referencesAfter) << c.name;
+    }
+    object.references = 1;
+
+    // Arrays and texts are freed; the sanitizer build reports what is not.
+    KJSVariant array = arrayOf({1, 2});
+    array.clear();
+    EXPECT_EQ(array.vt(), VT_EMPTY);
+    KJSVariant text = hostText("held");
+    text.clear();
+    EXPECT_EQ(text.vt(), VT_EMPTY);
+    EXPECT_EQ(text.holder(), nullptr);
+}
+
+TEST(VariantRules, TextCopiesShareOneHolderThatOutlivesTheOriginal)
+{
+    struct Case
+    {
+        const char* name;
+        KJSVariant value;
+    } cases[] = {
+        {"text", KJSVariant::fromString("shared")},
+        {"host-coded text", hostText("shared")},
+    };
+    for (Case& c : cases) {
+        const VARTYPE type = c.value.vt();
+        KJSVariant copy(c.value);
+        EXPECT_EQ(copy.vt(), type) << c.name;
+        EXPECT_EQ(copy.holder(), c.value.holder()) << c.name;
+        c.value.clear();
+        EXPECT_EQ(copy.bstrText(), QStringLiteral("shared")) << c.name;
+    }
+}
+
+TEST(VariantRules, TextWithoutHolderIsCopiedIntoANewOne)
+{
+    BSTR foreign = SysAllocString(reinterpret_cast<const OLECHAR*>(u"foreign"));
+    KJSVariant borrowed;
+    borrowed.raw().vt = VT_BSTR;
+    borrowed.raw().bstrVal = foreign;
+    KJSVariant copy(borrowed);
+    borrowed.raw().vt = VT_EMPTY; // not the variant's to free
+    SysFreeString(foreign);
+    ASSERT_EQ(copy.vt(), VT_BSTR);
+    ASSERT_NE(copy.holder(), nullptr);
+    EXPECT_EQ(copy.bstrText(), QStringLiteral("foreign"));
+}
+
+TEST(VariantRules, CopiesOfArraysInterfacesAndHostCodes)
+{
+    KJSVariant array = arrayOf({7, 8});
+    KJSVariant arrayCopy(array);
+    ASSERT_EQ(arrayCopy.vt(), VT_SAFEARRAY);
+    EXPECT_NE(arrayCopy.raw().parray, array.raw().parray) << "an array of its own";
+    array.clear();
+    EXPECT_EQ(elementAt(arrayCopy.raw().parray, 0), 7);
+    EXPECT_EQ(elementAt(arrayCopy.raw().parray, 1), 8);
+
+    CountedUnknown object;
+    {
+        KJSVariant value = KJSVariant::fromUnknown(&object);
+        KJSVariant copy(value);
+        EXPECT_EQ(object.references, 3);
+        KJSVariant hosted = hostCoded(0x8005, &object);
+        KJSVariant hostedCopy(hosted);
+        EXPECT_EQ(hostedCopy.raw().punkVal, &object) << "host codes are copied as they are";
+        EXPECT_EQ(object.references, 3) << "and take no reference";
+    }
+    EXPECT_EQ(object.references, 1);
+}
+
+TEST(VariantRules, MovingIntoAPlainVariantLeavesItOwningItsValue)
+{
+    CountedUnknown object;
+    struct Case
+    {
+        const char* name;
+        KJSVariant value;
+        VARTYPE expectedType;
+    };
+    Case cases[] = {
+        {"text", KJSVariant::fromString("moved"), VT_BSTR},
+        // The holder is released by the move, so the target cannot keep its BSTR.
+        {"host-coded text", hostText("moved"), VT_BSTR},
+        {"number", KJSVariant::fromInt(42), VT_I4},
+        {"interface", KJSVariant::fromUnknown(&object), VT_UNKNOWN},
+    };
+    for (Case& c : cases) {
+        object.references = 1;
+        if (c.value.vt() == VT_UNKNOWN)
+            object.references = 2;
+        const BSTR held = c.value.holder() ? c.value.holder()->bstr() : nullptr;
+        std::weak_ptr<KJSBstrHolder> holder = c.value.holder();
+        VARIANT target;
+        VariantInit(&target);
+        target.vt = VT_BSTR;
+        target.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(u"old")); // cleared by the move
+        c.value.moveTo(&target);
+        EXPECT_EQ(c.value.vt(), VT_EMPTY) << c.name;
+        EXPECT_TRUE(holder.expired()) << c.name << ": the source's holder is released";
+        ASSERT_EQ(target.vt, c.expectedType) << c.name;
+        switch (target.vt) {
+        case VT_BSTR:
+            EXPECT_NE(target.bstrVal, held) << c.name << ": a BSTR of its own";
+            EXPECT_EQ(textOf(target), QStringLiteral("moved")) << c.name;
+            break;
+        case VT_I4:
+            EXPECT_EQ(target.lVal, 42) << c.name;
+            break;
+        case VT_UNKNOWN:
+            EXPECT_EQ(target.punkVal, &object) << c.name;
+            EXPECT_EQ(object.references, 2) << c.name << ": the reference moves with the value";
+            break;
+        default:
+            break;
+        }
+        VariantClear(&target);
+    }
+    EXPECT_EQ(object.references, 1);
+}
