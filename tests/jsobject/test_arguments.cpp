@@ -106,6 +106,11 @@ TEST(ArgumentReaders, JsonObjects)
     nullByRef.raw().vt = VT_BYREF | VT_VARIANT;
     KJSVariant nullUnknown;
     nullUnknown.raw().vt = VT_UNKNOWN;
+    // Types whose low bits read as an interface but which hold no object pointer.
+    KJSVariant interfaceArray;
+    interfaceArray.raw().vt = VT_ARRAY | VT_UNKNOWN;
+    interfaceArray.raw().parray = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    ASSERT_NE(interfaceArray.raw().parray, nullptr);
 
     struct Case
     {
@@ -122,6 +127,8 @@ TEST(ArgumentReaders, JsonObjects)
         {"text", KJSVariant::fromString("{}"), false},
         {"function", function(3), false},
         {"host code", hostCoded(0x8003), false},
+        {"host code with the low bits of a dispatch interface", hostCoded(0x8009), false},
+        {"array of interfaces", interfaceArray, false},
     };
     for (Case& c : cases) {
         Args a({c.value});

@@ -164,8 +164,10 @@ IJSONValue* KJSApiUtil::toJsonValue(KJSVariant& value)
         return nullptr;
     IUnknown* unknown = nullptr;
     KJSVariant converted;
-    const VARTYPE base = target->vt & VT_TYPEMASK;
+    // Only a plain or by-reference interface holds one object pointer; arrays, vectors and
+    // host codes merely share the low type bits and must never be called through.
     const bool byRef = (target->vt & VT_BYREF) != 0;
+    const VARTYPE base = target->vt & ~VARTYPE(VT_BYREF);
     if (base == VT_UNKNOWN || base == VT_DISPATCH) {
         if (byRef)
             unknown = base == VT_UNKNOWN ? (target->ppunkVal ? *target->ppunkVal : nullptr)
