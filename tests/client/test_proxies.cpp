@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QScopedPointer>
+#include <cstring>
 
 #include "client/derazeviverezoproxy.h"
 #include "client/derazeviverezorequestproxy.h"
@@ -344,3 +345,41 @@ TEST_F(ProxyRequests, RequestProxyAnswersTheScenariosConfiguration)
 }
 
 } // namespace
+
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(_MSC_VER)
+namespace {
+// Position of a virtual operation in its vtable, read from the pointer to member (the
+// common x86 ABI stores one plus the byte offset into the vtable).
+template <typename Member>
+std::ptrdiff_t vtableSlot(Member member)
+{
+    static_assert(sizeof(Member) == 2 * sizeof(void*), "pointer to member of a class with virtual operations");
+    std::ptrdiff_t raw = 0;
+    std::memcpy(&raw, &member, sizeof raw);
+    return (raw - 1) / std::ptrdiff_t(sizeof(void*));
+}
+} // namespace
+
+// A library built against the channel interface finds its operations where the module
+// calls them: asyncCall second, chatSession and the request queries right after cancel.
+TEST(ChannelInterface, OperationsKeepTheirSlots)
+{
+    struct Case
+    {
+        const char* operation;
+        std::ptrdiff_t slot;
+        std::ptrdiff_t expected;
+    };
+    const Case cases[] = {
+        {"release", vtableSlot(&ICopilotChannel::release), 0},
+        {"asyncCall", vtableSlot(&ICopilotChannel::asyncCall), 1},
+        {"cancel", vtableSlot(&ICopilotChannel::cancel), 2},
+        {"chatSession", vtableSlot(&ICopilotSessionChannel::chatSession), 3},
+        {"getCopilotSceneConfig", vtableSlot(&ICopilotRequestChannel::getCopilotSceneConfig), 3},
+        {"getCopilotCommonConfig", vtableSlot(&ICopilotRequestChannel::getCopilotCommonConfig), 4},
+        {"getChatSessionId", vtableSlot(&ICopilotChatSession::getChatSessionId), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.slot, c.expected) << c.operation;
+}
+#endif

@@ -63,7 +63,9 @@ public:
     virtual void cancel(const QString& taskId) = 0;
 
 protected:
-    virtual ~ICopilotChannel() = default;
+    // Not virtual: the channel operations keep their slots (chatSession and the request
+    // queries right after cancel); channels go back through DestroyCopilotChannel only.
+    ~ICopilotChannel() = default;
 };
 
 class ICopilotSessionChannel : public ICopilotChannel
@@ -71,6 +73,9 @@ class ICopilotSessionChannel : public ICopilotChannel
 public:
     // The session the service opened for this channel, or null.
     virtual ICopilotChatSession* chatSession() = 0;
+
+protected:
+    ~ICopilotSessionChannel() = default;
 };
 
 class ICopilotRequestChannel : public ICopilotChannel
@@ -78,6 +83,9 @@ class ICopilotRequestChannel : public ICopilotChannel
 public:
     virtual QVariantMap getCopilotSceneConfig(const QVariantMap& scene) = 0;
     virtual QVariantMap getCopilotCommonConfig() = 0;
+
+protected:
+    ~ICopilotRequestChannel() = default;
 };
 
 using CreateCopilotSessionChannelFunc = ICopilotSessionChannel* (SORNAVEL_CALL*)();
