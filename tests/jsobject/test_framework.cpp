@@ -239,3 +239,84 @@ TEST_F(FrameworkTest, WithoutACoreNothingIsResolvedOrHandedOut)
     object->Release();
     orvlite::SetORVJSCore(&testCore());
 }
+
+namespace {
+
+// A handle that may or may not exist, reached through the forwarding handlers.
+struct ProbeHandle
+{
+    static ProbeHandle* current;
+    static ProbeHandle* instance() { return current; }
+    static ProbeHandle* lookup(const QString& id) { return id == QStringLiteral("known") ? current : nullptr; }
+
+    int operation(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments, KJSVariant* result,
+                  KJSVariant*)
+    {
+        ++calls;
+        *result = KJSVariant::fromInt(kjs::argCount(arguments));
+        return 0;
+    }
+    int calls = 0;
+};
+ProbeHandle* ProbeHandle::current = nullptr;
+
+class KJObjForwardProbe : public KJCExtendJsObj_VaraintUserData<KJObjForwardProbe>
+{
+public:
+    static KJSMemberList members()
+    {
+        return {
+            kjs::method(L"byHandle", kjs::kMethodFlags, VT_UNKNOWN,
+                        &kjs::forwardToHandle<&ProbeHandle::instance, &ProbeHandle::operation>, {kjs::jsonParam()}),
+            kjs::method(L"byId", kjs::kMethodFlags, KJSHostObject,
+                        &kjs::forwardByUserData<&ProbeHandle::lookup, &ProbeHandle::operation>),
+        };
+    }
+};
+
+} // namespace
+
+TEST_F(FrameworkTest, ForwardingAnswersItsRefusalsAndLeavesTheResultUntouched)
+{
+    ProbeHandle handle;
+    struct Case
+    {
+        const char* name;
+        const char* member;
+        const char* id;
+        bool handleExists;
+        int status;
+        QString error;
+    };
+    const Case cases[] = {
+        {"no handle", "byHandle", "known", false, 1, "empty handle"},
+        {"handle", "byHandle", "known", true, 0, ""},
+        {"no handle for the id", "byId", "unknown", true, 1, "empty inner"},
+        {"handle for the id", "byId", "known", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeHandle::current = c.handleExists ? &handle : nullptr;
+        handle.calls = 0;
+        KJSVariant value;
+        ASSERT_EQ(KJObjForwardProbe::handOut(&value, c.id), 0);
+        IJSExtentionObject* object = objectOf(value);
+        ASSERT_NE(object, nullptr);
+        CallResult r = call(object, c.member, {json({}), text("x")});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.errorText(), c.error);
+        EXPECT_EQ(handle.calls, c.status == 0 ? 1 : 0);
+        if (c.status == 0)
+            EXPECT_EQ(r.result.raw().lVal, 2) << "the whole call is forwarded";
+        else
+            EXPECT_TRUE(r.untouched());
+    }
+    ProbeHandle::current = nullptr;
+
+    KJSVariant result, error;
+    EXPECT_EQ((kjs::forwardByUserData<&ProbeHandle::lookup, &ProbeHandle::operation>(nullptr, nullptr, nullptr,
+                                                                                     &result, &error)),
+              1);
+    EXPECT_EQ(error.bstrText(), "empty this");
+    EXPECT_EQ(result.vt(), VT_EMPTY);
+}
