@@ -8,8 +8,11 @@
 KLibraries* KLibraries::getInstance()
 {
     // A child of the application object, so kept libraries are released with it.
+    // None without an application object: objects torn down with the application (a
+    // session proxy closing itself, say) must not load libraries into a host that is
+    // already going.
     static QPointer<KLibraries> instance;
-    if (!instance)
+    if (!instance && QCoreApplication::instance())
         instance = new KLibraries(QCoreApplication::instance());
     return instance;
 }
@@ -31,7 +34,10 @@ void KLibraries::setAddonRoot(const QString& dir)
 
 QString KLibraries::addonRoot() const
 {
-    return m_addonRoot.isEmpty() ? QCoreApplication::applicationDirPath() : m_addonRoot;
+    if (!m_addonRoot.isEmpty())
+        return m_addonRoot;
+    // Without an application there is no program folder, and nothing is loaded.
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
 QString KLibraries::resolvePath(const QString& dllName, const QString& folder) const
