@@ -90,9 +90,12 @@ TEST_F(EntryTest, AttachHookHandsTheDispatcherToTheHandleOnlyOnce)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->eventDispatcher(), static_cast<KJObjCommonAI*>(root)->eventDispatcher());
     EXPECT_NE(handle->eventDispatcher(), nullptr);
+    IJSEventDispatcher* handed = handle->eventDispatcher();
     handle->setEventDispatcher(nullptr);
     root->onAttach();
     EXPECT_EQ(handle->eventDispatcher(), nullptr);
+    // The handle is process-wide: later tests (and repeated runs) expect the root's dispatcher.
+    handle->setEventDispatcher(handed);
 }
 
 TEST_F(EntryTest, EventListenersGoToTheClassDispatcher)
