@@ -203,6 +203,11 @@ TEST_F(EnergyDialogTest, UsageDataInEveryMapWithThePluginVersion)
     fetch(baseConfig());
     setPoints(1000, 400);
 
+    // The version, once read, is kept for the process: only the first run of this test in a
+    // process sees it empty, a repeated run must see the one read before.
+    static bool versionRead = false;
+    const QString before = versionRead ? QStringLiteral("4.2.7") : QString();
+
     // No plug-in manager, then a manager without the plug-in: empty version.
     KCoreApplication* app = KCoreApplication::coreInstance();
     KPluginManager* previous = app->getPluginMgr();
@@ -212,11 +217,11 @@ TEST_F(EnergyDialogTest, UsageDataInEveryMapWithThePluginVersion)
     };
     QVariant version = versionInState();
     EXPECT_TRUE(version.isValid());
-    EXPECT_EQ(version.toString(), QString());
+    EXPECT_EQ(version.toString(), before);
 
     KPluginManager manager;
     app->setPluginMgr(&manager);
-    EXPECT_EQ(open("consumeDlg").data.value("collectInfo").toMap().value("plugin_version ").toString(), QString());
+    EXPECT_EQ(open("consumeDlg").data.value("collectInfo").toMap().value("plugin_version ").toString(), before);
     bool dispatched = false;
     const QVariantMap fromEvent = notify(&dispatched).data.value("collectInfo").toMap();
     ASSERT_TRUE(dispatched);
@@ -225,6 +230,7 @@ TEST_F(EnergyDialogTest, UsageDataInEveryMapWithThePluginVersion)
     // Once the plug-in is there its version is read and kept.
     manager.addPlugin("tulvane")->setProp("version", "4.2.7");
     EXPECT_EQ(versionInState().toString(), "4.2.7");
+    versionRead = true;
     const QVariantMap info = open("consumeDlg").data.value("collectInfo").toMap();
     EXPECT_EQ(info.value("plugin_version ").toString(), "4.2.7");
     EXPECT_EQ(info.value("comp").toString(), "zel");
