@@ -35,6 +35,7 @@ struct FirstContact
     bool objectKnownWhileDeferred = true;
     int questionsAtRegistration = -1;
 };
+// Kept until exit: what the first calls met cannot be met again in the same process.
 FirstContact* firstContact = nullptr;
 
 // Stands for any object but the plug-in that tries to answer through a signal.
@@ -71,6 +72,9 @@ class ProtocolTest : public ModuleTest
 public:
     static void SetUpTestSuite()
     {
+        // The first contact happens once per process; a repeated run checks the same record.
+        if (firstContact)
+            return;
         firstContact = new FirstContact;
         KPluginManager* manager = KPluginManager::getInstance();
         manager->setRegistrationDeferred(QStringLiteral("mardenvox"), true);
@@ -90,11 +94,6 @@ public:
         manager->setRegistrationDeferred(QStringLiteral("mardenvox"), false);
         firstContact->questionsAtRegistration = mardenvox::questions().size();
         testCore().reset();
-    }
-    static void TearDownTestSuite()
-    {
-        delete firstContact;
-        firstContact = nullptr;
     }
 
 protected:

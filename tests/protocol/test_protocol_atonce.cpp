@@ -34,8 +34,12 @@ TEST_F(ProtocolAtOnceTest, PreloadedPluginIsUsedAtOnceAndInitRunsOnce)
                   .status,
               0);
 
-    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")),
-              QStringList{QStringLiteral("KCertificationHandle::init mardenvox has loaded")});
+    // init runs once per process: a repeated run of this test must not see it again.
+    static int runs = 0;
+    const QStringList initLines = runs++ == 0
+                                      ? QStringList{QStringLiteral("KCertificationHandle::init mardenvox has loaded")}
+                                      : QStringList();
+    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")), initLines);
     EXPECT_FALSE(log.contains(QStringLiteral("load fail")));
     EXPECT_TRUE(log.lines(QStringLiteral("tessivane")).isEmpty());
 

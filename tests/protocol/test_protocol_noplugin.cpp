@@ -32,8 +32,12 @@ TEST_F(ProtocolNoPluginTest, LoadFailureIsLoggedOnceAndCallsReturnOne)
         EXPECT_TRUE(result->untouched());
         EXPECT_EQ(result->error.vt(), VT_EMPTY);
     }
-    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")),
-              QStringList{QStringLiteral("function: KCertificationHandle::init, info: load fail")});
+    // The plug-in is looked for once per process: a repeated run of this test logs nothing.
+    static int runs = 0;
+    const QStringList initLines = runs++ == 0
+                                      ? QStringList{QStringLiteral("function: KCertificationHandle::init, info: load fail")}
+                                      : QStringList();
+    EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoModule")), initLines);
     EXPECT_TRUE(log.lines(QStringLiteral("tessivane")).isEmpty());
     drainEvents();
     EXPECT_TRUE(core().calls.empty());
