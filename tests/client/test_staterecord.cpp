@@ -83,13 +83,19 @@ TEST_F(StateRecord, EntriesFollowTheRecord)
 
 TEST_F(StateRecord, WithoutDataCollectionTheRecordIsOnlyLogged)
 {
-    KDcInfoC uninstalled;
+    // A service that was installed and then taken away must not be posted to any more.
+    KDcInfoC removed;
+    KCoreApplication::coreInstance()->setDcInfo(&removed);
+    AICopilotUtils::recordCopilotState({true, "copilot_8", "x", "", "", "getScene"});
+    ASSERT_EQ(removed.events().size(), 1);
     KCoreApplication::coreInstance()->setDcInfo(nullptr);
+
     testkit::LogCapture log;
     AICopilotUtils::recordCopilotState({true, "copilot_9", "x", "", "", "getScene"});
     EXPECT_EQ(loggedPieces(log), QSet<QString>({"copilot_id: [copilot_9]", "status: [success]", "data: [x]",
                                                 "method: [getScene]"}));
-    EXPECT_TRUE(uninstalled.events().isEmpty());
+    ASSERT_EQ(removed.events().size(), 1);
+    EXPECT_EQ(removed.events()[0].params.value("copilot_id"), QStringLiteral("copilot_8"));
 }
 
 } // namespace
