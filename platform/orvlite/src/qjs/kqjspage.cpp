@@ -75,7 +75,16 @@ const char kPrelude[] = R"JS(
                 global[name] = object[name];
         });
     }
-    return { wrap: wrap, unwrap: unwrap, expose: expose };
+    // The engine answers a thrown value as the call's value; only Error objects can be
+    // told apart, so page functions are called through a catch.
+    function invoke(fn, args) {
+        try {
+            return { value: fn.apply(undefined, args) };
+        } catch (e) {
+            return { thrown: true, error: e };
+        }
+    }
+    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke };
 })()
 )JS";
 
@@ -124,8 +133,10 @@ bool KQjsPage::run(const QString& program, const QString& fileName)
 {
     if (!m_engine)
         return false;
-    const QJSValue result = m_engine->evaluate(program, fileName, 1);
-    if (result.isError()) {
+    // Whatever the script throws becomes the completion value; with the script's own value
+    // ended by a statement of no value, anything but undefined was thrown.
+    const QJSValue result = m_engine->evaluate(program + QStringLiteral("\n;void 0;"), fileName, 1);
+    if (result.isError() || !result.isUndefined()) {
         reportException(result);
         return false;
     }
@@ -138,14 +149,17 @@ QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments
         *threw = false;
     if (!m_engine || !function.isCallable())
         return QJSValue();
-    const QJSValue result = function.call(arguments);
-    if (result.isError()) {
+    QJSValue list = m_engine->newArray(uint(arguments.size()));
+    for (int i = 0; i < arguments.size(); ++i)
+        list.setProperty(quint32(i), arguments.at(i));
+    const QJSValue outcome = m_prelude.property(QStringLiteral("invoke")).call({function, list});
+    if (outcome.isError() || outcome.property(QStringLiteral("thrown")).toBool()) {
         if (threw)
             *threw = true;
-        reportException(result);
+        reportException(outcome.isError() ? outcome : outcome.property(QStringLiteral("error")));
         return QJSValue();
     }
-    return result;
+    return outcome.property(QStringLiteral("value"));
 }
 
 QString KQjsPage::describeError(const QJSValue& error)

@@ -1,0 +1,2 @@
+console.log("before the throw");
+throw {reason: "page gave up"};
