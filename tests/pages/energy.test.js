@@ -1,7 +1,7 @@
 // The energy assistant against the account and remote configuration stand-ins.
 
 test("the remote tip configuration reaches the page", function (done) {
-    AiEnergy.getQelminConfig({position: "task_pane"}, function (ok, message, data) {
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function (ok, message, data) {
         assert.equal(ok, true);
         assert.equal(message, "");
         assert.deepEqual(data.showPosition, {task_pane: 1});
@@ -13,7 +13,7 @@ test("the remote tip configuration reaches the page", function (done) {
 
 test("a failing fetch is answered as a failure", function (done) {
     host.qelmin.load({status: 1});
-    AiEnergy.getQelminConfig({position: "task_pane", force: true}, function (ok, message) {
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function (ok, message) {
         host.qelmin.load({status: 0});
         assert.equal(ok, false);
         assert.ok(message.length > 0);
@@ -28,4 +28,48 @@ test("AiEnergy is an event object", function () {
     AiEnergy.removeEventListener("energy.test");
     AiEnergy.dispatchEvent("energy.test", true, 2);
     assert.deepEqual(seen, [1]);
+});
+
+test("the page's energy state follows the account's points", function (done) {
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function () {
+        AiEnergy.updatePrivilegeInfo({}, function (ok, message, state) {
+            assert.equal(ok, true);
+            assert.equal(state.showWidget, true);
+            assert.equal(state.totalEnergy, 1000);
+            assert.equal(state.consumeEnergy, 250);
+            assert.equal(state.energyRatio, "75%");
+            assert.equal(state.energyStatus, 0);
+            assert.equal(state.tips_text, "Left: 750/1000", "hover form with tips_show_control 4");
+            assert.equal(state.collectInfo.open_position, "task_pane");
+            done();
+        });
+    });
+});
+
+test("a position without a switch hides the widget", function (done) {
+    AiEnergy.getQelminConfig({show_position: "nowhere"}, function () {
+        AiEnergy.updatePrivilegeInfo({}, function (ok, message, state) {
+            assert.deepEqual(state, {showWidget: false});
+            done();
+        });
+    });
+});
+
+test("a privilege change reaches the page as the notityShowConsumeTip event", function (done) {
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function () {
+        function listener(ok, message, state) {
+            AiEnergy.removeEventListener("notityShowConsumeTip", listener);
+            assert.equal(ok, true);
+            assert.equal(message, "");
+            assert.equal(state.showWidget, true);
+            assert.equal(state.totalEnergy, 1000);
+            assert.equal(state.consumeEnergy, 600);
+            assert.equal(state.energyRatio, "40%");
+            assert.type(state.show_tip, "boolean");
+            done();
+        }
+        AiEnergy.addEventListener("notityShowConsumeTip", listener);
+        host.account.load({privileges: {ai_points_cn: {id: "pts-1", total: 1000, consumed: 600, expiry: -1}}});
+        host.account.notifyPrivilegeChanged();
+    });
 });
