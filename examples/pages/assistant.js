@@ -16,15 +16,22 @@ function finish(code, text) {
 }
 
 function showEnergy(next) {
-    AiEnergy.getQelminConfig({position: "task_pane"}, function (success, message, data) {
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function (success, message, config) {
         if (!success) {
             console.log("energy: unavailable (" + message + ")");
-        } else {
-            var positions = Object.keys(data.showPosition || {}).filter(function (k) { return data.showPosition[k]; });
-            console.log("energy: tips shown at " + (positions.join(", ") || "no position")
-                        + ", warning below " + Math.round(data.midValue * 100) + "% left");
+            next();
+            return;
         }
-        next();
+        AiEnergy.updatePrivilegeInfo({}, function (ok, text, state) {
+            if (!state.showWidget)
+                console.log("energy: not shown here");
+            else
+                console.log("energy: " + state.energyRatio + " left (" + (state.totalEnergy - state.consumeEnergy)
+                            + " of " + state.totalEnergy + " points)"
+                            + (state.show_tip ? ", tip: " + state.tips_text : "")
+                            + ", warning below " + Math.round(config.midValue * 100) + "%");
+            next();
+        });
     });
 }
 
