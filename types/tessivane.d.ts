@@ -29,93 +29,125 @@ declare namespace tessivane {
     }
     type Callback<D = Answer> = (success: boolean, message: string, data: D) => void;
 
-    /** Argument of every request: data (text or object), source, ext. */
-    interface RequestArg {
-        data?: string | JsonObject;
+    /** The generic call: the IPC method is "action" ("callMethod" is accepted and never read). */
+    interface GenericCallArg<D> {
+        action: string;
+        callMethod?: string;
+        data: D;
         source?: string;
         ext?: JsonObject;
-        [key: string]: any;
     }
+    /** A request whose "data" travels as text (must be non-empty). */
+    interface TextRequestArg { data: string; source?: string; ext?: JsonObject; }
+    /** A request whose "data" must be an object. */
+    interface ObjectRequestArg { data: JsonObject; source?: string; ext?: JsonObject; }
+    /** A request sent with its callback; the answer streams into it. */
+    type Send<A> = (arg: A, callback?: Callback) => TaskResult;
 
-    interface IpcCalls {
-        ipcAsyncCall(arg: RequestArg & { method?: string }, callback: Callback): TaskResult;
-        copilotIpcAsyncCall(arg: RequestArg & { method?: string }, callback: Callback): TaskResult;
-    }
-
-    interface CopilotIpcClientRequest extends IpcCalls {
-        getGuideContent(arg: RequestArg, callback: Callback): TaskResult;
-        getGuessTplList(arg: RequestArg, callback: Callback): TaskResult;
-        getPromptTplList(arg: RequestArg, callback: Callback): TaskResult;
-        getPresetList(arg: RequestArg, callback: Callback): TaskResult;
-        getUserSessList(arg: RequestArg, callback: Callback): TaskResult;
-        getSessMsgHistory(arg: RequestArg, callback: Callback): TaskResult;
-        chatFilePdf2Xml(arg: RequestArg, callback: Callback): TaskResult;
-        getCopilotSceneConfig(arg: RequestArg, callback: Callback): TaskResult;
-        getCopilotCommonConfig(arg: RequestArg, callback: Callback): TaskResult;
-    }
-
-    /** A session of the IPC client, created by CopilotIpcClient.Session.create. */
-    interface CopilotIpcClientSession extends IpcCalls {
-        destroy(): Result | undefined;
-        getChatSessionId(): Result<{ chat_sess_id: string }>;
-        [method: string]: any;
-    }
-
-    interface CopilotIpcClientSessionFamily {
-        create(arg?: RequestArg, callback?: Callback): CopilotIpcClientSession;
-        [method: string]: any;
-    }
-
-    type InstructionCall = (arg: RequestArg, callback: Callback) => TaskResult;
-    interface CopilotIpcClientInstructionCenter {
-        instructionCreate: InstructionCall;
-        instructionDelete: InstructionCall;
-        instructionEdit: InstructionCall;
-        instructionList: InstructionCall;
-        instructionDetails: InstructionCall;
-        instructionApply: InstructionCall;
-        instructionCategory: InstructionCall;
-        instructionComposition: InstructionCall;
-        instructionOperation: InstructionCall;
-        instructionManagerList: InstructionCall;
-        instructionManagerUpdate: InstructionCall;
-        paperFormatting: InstructionCall;
-    }
-
-    interface CopilotIpcClient extends IpcCalls {
+    interface CopilotIpcClient {
+        /** The one Request family object. */
         readonly Request: CopilotIpcClientRequest;
-        readonly Session: CopilotIpcClientSessionFamily;
-        readonly InstructionCenter: CopilotIpcClientInstructionCenter;
-        getGuideContent(arg: RequestArg, callback: Callback): TaskResult;
-        getPromptTplList(arg: RequestArg, callback: Callback): TaskResult;
-        getGuessTplList(arg: RequestArg, callback: Callback): TaskResult;
-        getChatSession(arg: RequestArg, callback: Callback): TaskResult;
-        sendCompletionMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatMsgComment(arg: RequestArg, callback: Callback): TaskResult;
-        commitTask(arg: RequestArg, callback: Callback): TaskResult;
+        /** A new session object without a key on every read: it can only create. */
+        readonly Session: CopilotIpcClientSession;
+        ipcAsyncCall: Send<GenericCallArg<string>>;
+        copilotIpcAsyncCall: Send<GenericCallArg<string>>;
+        getGuideContent: Send<TextRequestArg>;
+        getPromptTplList: Send<TextRequestArg>;
+        getGuessTplList: Send<TextRequestArg>;
+        getChatSession: Send<TextRequestArg>;
+        sendCompletionMsg: Send<TextRequestArg>;
+        chatMsgComment: Send<TextRequestArg>;
+        commitTask: Send<TextRequestArg>;
     }
 
-    /** Listener of the chat session events: (success, message, {chat_sess_id, ...}). */
-    type ChatSessionListener = Callback<Answer & { chat_sess_id?: string }>;
+    interface CopilotIpcClientRequest {
+        /** The one InstructionCenter family object. */
+        readonly InstructionCenter: CopilotIpcClientInstructionCenter;
+        ipcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        copilotIpcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        getGuideContent: Send<ObjectRequestArg>;
+        getGuessTplList: Send<ObjectRequestArg>;
+        getPromptTplList: Send<ObjectRequestArg>;
+        getPresetList: Send<ObjectRequestArg>;
+        getUserSessList: Send<ObjectRequestArg>;
+        getSessMsgHistory: Send<ObjectRequestArg>;
+        chatFilePdf2Xml: Send<ObjectRequestArg>;
+        /** Synchronous: the whole argument is the scene's sign; data is that scene's configuration. */
+        getCopilotSceneConfig(sceneSign: { copilotSceneSign?: any; [key: string]: any }): Result<JsonObject>;
+        /** Synchronous; arguments are ignored. */
+        getCopilotCommonConfig(): Result<JsonObject>;
+    }
+
+    /**
+     * A session of the IPC client. The object read from CopilotIpcClient.Session has no key:
+     * every method but create throws "chatSessionKey is emtpy". create returns a session with
+     * a fresh key and its own channel to the service.
+     */
+    interface CopilotIpcClientSession {
+        create(): CopilotIpcClientSession;
+        /** Sets no result (undefined); afterwards the methods answer "sessionProxy is null". */
+        destroy(): undefined;
+        ipcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        copilotIpcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        getChatSessionId(): Result<{ chat_sess_id: string }>;
+        getChatSession: Send<ObjectRequestArg>;
+        /** "data" may be missing here. */
+        closeSession: Send<{ data?: JsonObject; source?: string; ext?: JsonObject }>;
+        sendCompletionMsg: Send<ObjectRequestArg>;
+        chatMsgComment: Send<ObjectRequestArg>;
+        paperFormatting: Send<ObjectRequestArg>;
+        sendCompletionVyMsg: Send<ObjectRequestArg>;
+        chatFileCreateMsg: Send<ObjectRequestArg>;
+        chatFileChatPdfMsg: Send<ObjectRequestArg>;
+        chatFileChatDocMsg: Send<ObjectRequestArg>;
+        chatFileChatImageMsg: Send<ObjectRequestArg>;
+        createMsgHistory: Send<ObjectRequestArg>;
+        deleteMsgHistory: Send<ObjectRequestArg>;
+        chatFileChatArticleMsg: Send<ObjectRequestArg>;
+        chatVyCreateMsg: Send<ObjectRequestArg>;
+        chatVyInsightMsg: Send<ObjectRequestArg>;
+    }
+
+    interface CopilotIpcClientInstructionCenter {
+        instructionCreate: Send<ObjectRequestArg>;
+        instructionEdit: Send<ObjectRequestArg>;
+        instructionDelete: Send<ObjectRequestArg>;
+        instructionDetails: Send<ObjectRequestArg>;
+        instructionManagerUpdate: Send<ObjectRequestArg>;
+        instructionManagerList: Send<ObjectRequestArg>;
+        instructionOperation: Send<ObjectRequestArg>;
+        instructionList: Send<ObjectRequestArg>;
+        instructionComposition: Send<ObjectRequestArg>;
+        instructionCategory: Send<ObjectRequestArg>;
+        instructionApply: Send<ObjectRequestArg>;
+    }
+
+    /** What the established listener receives. */
+    interface ChatSessionEstablished {
+        task_id: string;
+        chat_sess_id: string;
+        error_code: string;
+        error_message: string;
+    }
 
     interface ChatSession {
-        addChatSessionEstablistedListener(listener: ChatSessionListener): Result | undefined;
-        removeChatSessionEstablistedListener(): Result | undefined;
-        addChatSessionClosedListener(listener: ChatSessionListener): Result | undefined;
-        removeChatSessionClosedListener(): Result | undefined;
+        /** One listener per event and session: a second add replaces the first. */
+        addChatSessionEstablistedListener(listener: Callback<ChatSessionEstablished>): Result;
+        removeChatSessionEstablistedListener(): Result;
+        /** The listener receives the close answer's entries ("data" as an object). */
+        addChatSessionClosedListener(listener: Callback<Answer>): Result;
+        removeChatSessionClosedListener(): Result;
+        /** "" until the session is established. */
         getChatSessionId(): Result<{ chat_sess_id: string }>;
-        establishChatSession(arg?: { platform_info?: JsonObject; [key: string]: any }): Result;
-        closeChatSession(): Result | undefined;
-        chatMsgComment(arg: RequestArg, callback: Callback): TaskResult;
-        commitTask(arg: RequestArg, callback: Callback): TaskResult;
-        chatVyCreateMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatVyInsightMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatFileCreateMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatFileChatDocMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatFileChatPdfMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatFileChatImageMsg(arg: RequestArg, callback: Callback): TaskResult;
-        chatFileChatArticleMsg(arg: RequestArg, callback: Callback): TaskResult;
-        sendCompletionVyMsg(arg: RequestArg, callback: Callback): TaskResult;
+        /** Sends "get_chat_session"; the outcome reaches the established listener. */
+        establishChatSession(arg: { platform_info: JsonObject }): Result<undefined>;
+        /** Sends "close_session"; the outcome reaches the closed listener. */
+        closeChatSession(): Result<undefined>;
+        /** "data" is the JSON text of the message. */
+        chatMsgComment: Send<{ data: string; source?: string }>;
+        commitTask: Send<{ data: string; source?: string }>;
+        chatVyCreateMsg: Send<{ data: string; source?: string }>;
+        chatVyInsightMsg: Send<{ data: string; source?: string }>;
     }
 
     interface CopilotParams {
@@ -124,57 +156,121 @@ declare namespace tessivane {
         [key: string]: any;
     }
 
-    /** A copilot instance, made by createCopilot. */
+    /** What the copilot manager's notifications carry (also the reply to a question). */
+    interface Notification {
+        bubble_id?: string;
+        trigger_id?: string;
+        event_name?: string;
+        [key: string]: any;
+    }
+    /** A scene change: the platform fields are always present. */
+    interface SceneInfo { product: string; client_type: string; component: string; [key: string]: any; }
+    /** The history methods: "data" is JSON text and must not be empty. */
+    interface HistoryArg { data: string; source?: string; }
+
+    /**
+     * A copilot instance, made by createCopilot. After destroy (and one turn of the event
+     * loop) every method throws "empty inner"; an argument that must be an object and is not
+     * throws "empty json obj".
+     */
     interface Copilot {
+        /** The instance's one chat session; a second call answers {success: false, message} instead. */
         getChatSession(arg?: JsonObject): ChatSession;
-        destroy(): undefined;
-        registerEventNotify(callback: Callback<JsonObject>): Result;
-        registerReplyQuestionCb(callback: Callback<JsonObject>): Result;
-        receiveQuestion(arg: { bubble_id: string; [key: string]: any },
-                        callback?: Callback<{ bubble_id?: string; msg_seq?: number; content?: string; is_end?: boolean; [key: string]: any }>): Result;
-        stopQuestion(arg: { bubble_id: string; msg_seq?: string | number; event_type?: string }): Result;
+        destroy(): Result<undefined> | undefined;
+        /** Every manager event but the ones the instance answers itself, with "event_name" set. */
+        registerEventNotify(callback: Callback<Notification>): Result<undefined>;
+        registerReplyQuestionCb(callback: Callback<Notification>): Result<undefined>;
+        /** The reply streams into the callback (which replaces the registered reply callback). */
+        receiveQuestion(arg: { bubble_id: string; [key: string]: any }, callback?: Callback<Notification>): Result<undefined>;
+        stopQuestion(arg: { bubble_id: string; msg_seq?: string | number; event_type?: string }): Result<undefined>;
+        /** Answers go to the callback kept under "<bubble_id>_<trigger_id>". */
         triggerBubble(arg: { trigger_type: string; data: { bubble_id?: string; trigger_id?: string; [key: string]: any } },
-                      callback?: Callback<JsonObject>): Result;
-        notifyEvent(arg: JsonObject): Result;
-        dispatchBubbleId(arg: JsonObject): Result;
-        getIcon(arg: { icon_ids?: string[]; theme?: string; [key: string]: any }): Result;
-        getSceneSign(): Result;
-        getUserSessList(arg: RequestArg, callback: Callback): Result;
-        getSessMsgHistory(arg: RequestArg, callback: Callback): Result;
-        reportSessMsgHistory(arg: RequestArg, callback: Callback): Result;
-        registerSceneNotify(callback: Callback<JsonObject>): Result;
-        triggerQuote(arg: { quote_id?: string; [key: string]: any }): Result;
-        clearQuote(arg: { quote_id?: string; [key: string]: any }): Result;
-        getAction(arg: { action_type?: string; [key: string]: any }): Result;
-        registerQuoteNotify(callback: Callback<JsonObject>): Result;
-        checkFunctionSupport(arg: { functions?: string[]; [key: string]: any }): Result;
+                      callback?: Callback<Notification>): Result<undefined>;
+        notifyEvent(arg: { event_type: string; data?: JsonObject }): Result<undefined>;
+        dispatchBubbleId(arg: { create_bubble_key: string; bubble_id: string }): Result<undefined>;
+        /** data.data: one {icon_id, icon_data} per icon, in ascending order of the ids. */
+        getIcon(arg: { icon_ids?: string[]; theme?: string }): Result<{ data: { icon_id: string; icon_data: string }[] }>;
+        /** Empty without a copilot manager; otherwise with product, client_type and component. */
+        getSceneSign(): Result<JsonObject>;
+        /** The session list of the service; the answer's entries ("data" parsed) reach the callback. */
+        getUserSessList(arg: HistoryArg, callback?: Callback<Answer>): Result<undefined>;
+        /** The manager's answer reaches the callback unchanged. */
+        getSessMsgHistory(arg: HistoryArg & JsonObject, callback?: Callback<JsonObject>): Result<undefined>;
+        reportSessMsgHistory(arg: HistoryArg, callback?: Callback<Answer>): Result<undefined>;
+        registerSceneNotify(callback: Callback<SceneInfo>): Result<undefined>;
+        triggerQuote(arg: { quote_id: string }): Result<undefined>;
+        clearQuote(arg: { quote_id: string }): Result<undefined>;
+        getAction(arg: { action_type: string }): Result<JsonObject>;
+        registerQuoteNotify(callback: Callback<Notification>): Result<undefined>;
+        checkFunctionSupport(arg: JsonObject): Result<JsonObject>;
+        /** "<chat session id>_<32 hexadecimal digits>". */
         createBubbleId(): Result<{ bubble_id: string }>;
     }
 
     /** Answers of the entry plug-in, passed to the callback as one object. */
-    interface ProtocolAnswer { result: boolean; isAccepted?: boolean; isCertification?: boolean; [key: string]: any }
+    interface ProtocolAnswer { result: boolean; isAccepted: boolean; }
+    interface CertificationAnswer { result: boolean; isCertification: boolean; }
+    interface WidgetAnswer { isCertificationFinish: boolean; }
 
+    /**
+     * data says whether the question reached the plug-in; undefined while the plug-in is not
+     * there (or the argument is no object).
+     */
     interface Protocol {
-        isAcceptedProtocol(arg: { protocolName?: string }, callback: (answer: ProtocolAnswer) => void): Result<boolean> | undefined;
-        isUserCertification(callback: (answer: ProtocolAnswer) => void): Result<boolean> | undefined;
-        showProtocolWidget(arg: { source?: string; [key: string]: any }, callback?: (answer: any) => void): Result<boolean> | undefined;
+        showProtocolWidget(arg: { source?: string }, callback?: (answer: WidgetAnswer) => void): Result<boolean> | undefined;
+        isAcceptedProtocol(arg: { protocolName?: string }, callback?: (answer: ProtocolAnswer) => void): Result<boolean> | undefined;
+        isUserCertification(callback?: (answer: CertificationAnswer) => void): Result<boolean> | undefined;
     }
 
     /** The energy configuration a page gets from getQelminConfig. */
     interface QelminConfig {
-        showPosition?: { [position: string]: number };
-        stateInfo?: JsonObject;
-        hoverInfo?: JsonObject;
-        consumeTip?: JsonObject;
-        clickInfo?: JsonObject;
-        highValue?: number;
-        midValue?: number;
-        lowValue?: number;
-        topLimit?: JsonObject;
-        midLimit?: JsonObject;
-        lowLimit?: JsonObject;
-        limitBtn?: JsonObject;
+        stateInfo: { nervous?: number; shortage?: number; [key: string]: any };
+        clickInfo: JsonObject;
+        hoverInfo: JsonObject;
+        consumeTip: JsonObject;
+        topLimit: { threshold_value?: number; value_text?: string; [key: string]: any };
+        midLimit: { threshold_value?: number; value_text?: string; [key: string]: any };
+        lowLimit: { threshold_value?: number; value_text?: string; [key: string]: any };
+        limitBtn: JsonObject;
+        highValue: number;
+        midValue: number;
+        lowValue: number;
+        /** Show position name → switch (non-zero: the energy widget shows there). */
+        showPosition: { [position: string]: number };
+    }
+
+    /** Usage data for the page to report. */
+    interface CollectInfo {
+        comp: string;
+        ai_type: string;
+        page_name: string;
+        open_position: string;
+        page_type: string;
+        energy_value: string;
+        energy_value_count: string;
+        energy_value_percent: string;
+        framework: string;
+        /** The key ends with a blank. */
+        "plugin_version ": string;
+        energy_action?: string;
+        button_name?: string;
+        next_page?: string;
+        jump_url?: string;
         [key: string]: any;
+    }
+
+    /** The energy state: only showWidget when the widget is not shown. */
+    interface EnergyState {
+        showWidget: boolean;
+        energyStatus?: number;
+        consumeEnergy?: number;
+        totalEnergy?: number;
+        energyRatio?: string;
+        btnText?: string;
+        showBtn?: boolean;
+        show_tip?: boolean;
+        tips_text?: string;
+        collectInfo?: CollectInfo;
     }
 
     interface EventMethods {
@@ -185,14 +281,40 @@ declare namespace tessivane {
         getAllEventInfo(): { name: string; listeners: number }[];
     }
 
-    /** Events: "notityShowConsumeTip" (data: the tip to show). */
+    /**
+     * Errors throw: "invalid param" (fewer than two arguments), "invalid handle", "empty type".
+     * Event "notityShowConsumeTip": (true, "", EnergyState) when the account's privileges change.
+     */
     interface AiEnergy extends EventMethods {
-        getQelminConfig(arg: RequestArg & { position?: string }, callback: Callback<QelminConfig>): Result | undefined;
-        updatePrivilegeInfo(arg: RequestArg, callback: Callback<JsonObject>): Result | undefined;
-        openCustomConfigDialog(arg: RequestArg, callback?: Callback<JsonObject>): undefined;
+        addEventListener(eventName: "notityShowConsumeTip", listener: Callback<EnergyState>): void;
+        addEventListener(eventName: string, listener: (...args: any[]) => void): void;
+        /** The answer: (true, "", QelminConfig), or (false, "network error", {}). */
+        /** On failure data is {}. */
+        getQelminConfig(RequestArg: { show_position?: string }, CallBack: Callback<QelminConfig>): undefined;
+        updatePrivilegeInfo(RequestArg: JsonObject, CallBack: Callback<EnergyState>): undefined;
+        /** Answers (true, "", {collectInfo}) or (false, "qelmin config is empty", {}). */
+        openCustomConfigDialog(RequestArg: { DlgType: "payDlg" | "privilegeDlg" | "consumeDlg" | string },
+                               CallBack: Callback<{ collectInfo: CollectInfo } | {}>): undefined;
     }
 
-    /** The page's host (tessivane-host). Simulation controls are named "<service>.<control>". */
+    /** What a stand-in recorded of a copilot manager call. */
+    interface ManagerCall { operation: string; copilotId: string; arguments: any[]; [key: string]: any; }
+    /** What the copilot service stand-in received. */
+    interface ServiceRequest {
+        taskId: string;
+        channel: "session" | "request" | "msg_history" | "instruction_center";
+        member: string;
+        method: string;
+        params: { data?: any; source?: string; ext?: JsonObject; [key: string]: any };
+        hasReceiver: boolean;
+        slot: string;
+    }
+
+    /**
+     * The page's host (tessivane-host): its view and the simulation controls of the stand-ins
+     * (each also reachable as host.control("<service>.<control>", ...)). A service that the
+     * scenario leaves out has no controls.
+     */
     interface Host {
         readonly viewId: string;
         readonly docId: string;
@@ -200,13 +322,48 @@ declare namespace tessivane {
         closeView(): void;
         control(name: string, ...args: any[]): any;
         controls(): string[];
-        readonly copilotManager?: { [control: string]: (...args: any[]) => any };
-        readonly copilotService?: { [control: string]: (...args: any[]) => any };
-        readonly account?: { [control: string]: (...args: any[]) => any };
-        readonly qelmin?: { [control: string]: (...args: any[]) => any };
-        readonly plugin?: { [control: string]: (...args: any[]) => any };
-        readonly dcInfo?: { [control: string]: (...args: any[]) => any };
-        readonly views?: { [control: string]: (...args: any[]) => any };
+        readonly copilotManager?: {
+            calls(operation?: string): ManagerCall[];
+            clearCalls(): void;
+            liveCopilots(): string[];
+            sendEvent(copilotId: string, eventName: string, params?: JsonObject): { sent: boolean; answer: any };
+            changeScene(copilotId: string, scene: JsonObject): boolean;
+            changeQuote(copilotId: string, quote: JsonObject): boolean;
+            answerQuestion(copilotId: string, reply: JsonObject): boolean;
+            answerBubble(copilotId: string, answer: JsonObject): boolean;
+            answerSessMsgHistory(copilotId: string, answer: JsonObject): boolean;
+            /** The manager's sigEventDispatch: reaches the root object's listeners. */
+            dispatchEvent(eventName: string, data?: any): void;
+            setAutoAnswer(on: boolean): void;
+            setQuestionReplyCount(count: number): void;
+            switchOff(): void;
+            install(): void;
+        };
+        readonly copilotService: {
+            load(scenario: JsonObject): void;
+            reset(): void;
+            requests(method?: string): ServiceRequest[];
+            clearRequests(): void;
+            liveChannels(): number;
+        };
+        readonly account: {
+            load(scenario: JsonObject): void;
+            setSignedIn(on: boolean): void;
+            /** The account's privileges changed: the energy assistant's notification. */
+            notifyPrivilegeChanged(): void;
+            upgradeRequests(): JsonObject[];
+        };
+        readonly qelmin: {
+            load(scenario: JsonObject): void;
+            requests(): { configId: string; position: string; forceRefresh: boolean; extra: JsonObject }[];
+            clickedInfos(): JsonObject[];
+        };
+        readonly plugin?: {
+            setScenario(scenario: JsonObject): void;
+            questions(): any;
+        };
+        readonly dcInfo: { events(name?: string): { name: string; params: JsonObject }[] };
+        readonly views: { list(): string[]; property(viewId: string, name: string): any };
     }
 }
 
@@ -232,17 +389,3 @@ declare function setTimeout(callback: (...args: any[]) => void, delay?: number, 
 declare function setInterval(callback: (...args: any[]) => void, delay?: number, ...args: any[]): number;
 declare function clearTimeout(id?: number): void;
 declare function clearInterval(id?: number): void;
-
-/** Page tests (tessivane-host --test). */
-declare function test(name: string, fn: ((done: (error?: any) => void) => void) | (() => any), options?: { timeout?: number }): void;
-declare const assert: {
-    (condition: any, message?: string): void;
-    ok(condition: any, message?: string): void;
-    equal(actual: any, expected: any, message?: string): void;
-    notEqual(actual: any, unexpected: any, message?: string): void;
-    deepEqual(actual: any, expected: any, message?: string): void;
-    match(text: string, pattern: RegExp, message?: string): void;
-    type(value: any, type: string, message?: string): void;
-    throws(fn: () => any, expected?: string | RegExp, message?: string): any;
-    fail(message?: string): never;
-};

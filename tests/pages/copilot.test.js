@@ -20,6 +20,7 @@ test("createCopilot binds to the page's view and announces itself to the manager
 });
 
 test("createCopilot refuses a non-object argument", function () {
+    // @ts-expect-error: bad input on purpose
     assert.throws(function () { createCopilot("view"); }, "empty json obj");
 });
 
@@ -40,6 +41,7 @@ test("a question's answer streams into the callback until is_end", function (don
 
 test("receiveQuestion without bubble_id is answered as a failure", function () {
     var copilot = createCopilot({view_id: host.viewId});
+    // @ts-expect-error: bad input on purpose
     assert.deepEqual(copilot.receiveQuestion({question: "x"}, function () {}),
                      {success: false, message: "bubble_id para is empty"});
     copilot.destroy();

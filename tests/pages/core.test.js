@@ -18,15 +18,21 @@ test("the root object's members are page globals", function () {
     assert.equal(CopilotIpcClient.Request, CopilotIpcClient.Request);
     assert.type(CopilotIpcClient.getGuideContent, "function");
     assert.ok("getGuideContent" in CopilotIpcClient);
+    // @ts-expect-error: bad input on purpose
     assert.equal(CopilotIpcClient.noSuchMember, undefined);
     assert.ok(!("noSuchMember" in CopilotIpcClient));
 });
 
 test("a handler's error value throws an Error with its text", function () {
+    /** @type {Array<[() => any, string]>} */
     var cases = [
+        // @ts-expect-error: bad input on purpose
         [function () { CopilotIpcClient.getGuideContent(); }, "empty param"],
+        // @ts-expect-error: bad input on purpose
         [function () { CopilotIpcClient.getGuideContent("text", function () {}); }, "empty json obj"],
+        // @ts-expect-error: bad input on purpose
         [function () { CopilotIpcClient.getGuideContent(function () {}, function () {}); }, "empty json obj"],
+        // @ts-expect-error: bad input on purpose
         [function () { CopilotIpcClient.getGuideContent(42); }, "empty json obj"],
         [function () { CopilotIpcClient.getGuideContent(null); }, "empty json obj"]
     ];
@@ -129,13 +135,17 @@ test("listeners run per event name in the order added, with the dispatched value
     dispatchEvent("core.order");
     dispatchEvent("core.other");
     assert.deepEqual(calls, []);
+    // @ts-expect-error: bad input on purpose
     assert.throws(function () { addEventListener("core.order", "not a function"); }, "listener is not a function");
 });
 
 test("a page's writes to module objects change nothing", function () {
+    // @ts-expect-error: bad input on purpose
     CopilotIpcClient.getGuideContent = 5;
+    // @ts-expect-error: bad input on purpose
     CopilotIpcClient.invented = 1;
     assert.type(CopilotIpcClient.getGuideContent, "function");
+    // @ts-expect-error: bad input on purpose
     assert.equal(CopilotIpcClient.invented, undefined);
 });
 

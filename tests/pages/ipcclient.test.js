@@ -33,6 +33,7 @@ test("CopilotIpcClient's named calls send their IPC method with data as text", f
 });
 
 test("the generic call takes its method from action; callMethod is never read", function (done) {
+    // @ts-expect-error: bad input on purpose
     assert.deepEqual(CopilotIpcClient.ipcAsyncCall({callMethod: "get_guide_content", data: "d"}, function () {}),
                      {success: false, message: "action param is empty"});
     assert.deepEqual(CopilotIpcClient.copilotIpcAsyncCall({action: "get_guide_content", data: ""}, function () {}),
@@ -47,6 +48,7 @@ test("the generic call takes its method from action; callMethod is never read", 
 test("Request is one object and sends data objects as JSON text", function (done) {
     var request = CopilotIpcClient.Request;
     assert.equal(request, CopilotIpcClient.Request);
+    // @ts-expect-error: bad input on purpose
     assert.deepEqual(request.getUserSessList({data: "{}"}, function () {}),
                      {success: false, message: "data param is not json"});
     roundTrip(function (cb) { return request.getPresetList({data: {n: 2}, source: "page"}, cb); },
@@ -57,12 +59,14 @@ test("Request is one object and sends data objects as JSON text", function (done
 
 test("Request's configuration queries answer synchronously with an object", function () {
     var request = CopilotIpcClient.Request;
+    // @ts-expect-error: bad input on purpose
     var common = request.getCopilotCommonConfig("ignored");
     assert.equal(common.success, true);
     assert.type(common.data, "object");
     var scene = request.getCopilotSceneConfig({copilotSceneSign: "s"});
     assert.equal(scene.success, true);
     assert.type(scene.data, "object");
+    // @ts-expect-error: bad input on purpose
     assert.throws(function () { request.getCopilotSceneConfig(); }, "empty param");
 });
 
@@ -75,6 +79,7 @@ test("Session: the property object only creates; created sessions carry their ow
     assert.type(a, "object");
     assert.notEqual(a, b);
     assert.deepEqual(a.getChatSessionId(), {success: true, message: "", data: {chat_sess_id: ""}});
+    // @ts-expect-error: bad input on purpose
     assert.deepEqual(a.chatMsgComment({}, function () {}), {success: false, message: "data param is not json"});
     roundTrip(function (cb) { return a.closeSession({}, cb); }, "close_session", "session", function () {
         assert.equal(a.destroy(), undefined, "destroy sets no result");
@@ -112,8 +117,10 @@ test("Session messages travel through the session's own proxy", function () {
 test("InstructionCenter is one object; its calls need data as an object", function (done) {
     var center = CopilotIpcClient.Request.InstructionCenter;
     assert.equal(center, CopilotIpcClient.Request.InstructionCenter);
+    // @ts-expect-error: bad input on purpose
     assert.deepEqual(center.instructionApply({data: "x"}, function () {}),
                      {success: false, message: "data param is not json"});
+    // @ts-expect-error: bad input on purpose
     assert.throws(function () { center.instructionEdit(); }, "empty param");
     roundTrip(function (cb) { return center.instructionList({data: {}}, cb); }, "instructionList",
               "instruction_center", done, function (params) {
