@@ -28,6 +28,19 @@ QJsonArray scenesToJson(const QList<SessionScene>& scenes)
     return array;
 }
 
+// The state record's text keeps each scene's members in their documented order,
+// "type" then "symbol" (a JSON object would sort them).
+QString scenesRecordText(const QList<SessionScene>& scenes)
+{
+    QStringList items;
+    for (const SessionScene& scene : scenes) {
+        const QByteArray quoted = QJsonDocument(QJsonArray{scene.symbol}).toJson(QJsonDocument::Compact);
+        const QString symbol = QString::fromUtf8(quoted.mid(1, quoted.size() - 2));
+        items.append(QStringLiteral("{\"type\":%1,\"symbol\":%2}").arg(QString::number(scene.type), symbol));
+    }
+    return QLatin1Char('[') + items.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
 } // namespace
 
 QString createCompactUuid()
@@ -106,7 +119,7 @@ QList<SessionScene> getSessionScenes(const QString& copilotId)
     record.method = QStringLiteral("`anonymous-namespace'::getSessionScenes");
     record.copilotId = copilotId;
     record.success = manager != nullptr;
-    record.data = QString::fromUtf8(QJsonDocument(scenesToJson(scenes)).toJson(QJsonDocument::Compact));
+    record.data = scenesRecordText(scenes);
     if (!manager) {
         record.errorCode = QString::number(lastError);
         record.errorMessage = QStringLiteral("copilotManager is null");

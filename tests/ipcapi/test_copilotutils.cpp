@@ -180,7 +180,7 @@ TEST_F(ManagerTest, ScenesTypeAndClientTypesComeFromTheManager)
     ASSERT_EQ(records.size(), 1);
     EXPECT_TRUE(records.first().contains(QStringLiteral("status: [success]")));
     EXPECT_TRUE(records.first().contains(
-        QStringLiteral("data: [[{\"symbol\":\"et\",\"type\":2},{\"symbol\":\"wpp\",\"type\":5}]]")))
+        QStringLiteral("data: [[{\"type\":2,\"symbol\":\"et\"},{\"type\":5,\"symbol\":\"wpp\"}]]")))
         << records.first().toStdString();
     EXPECT_FALSE(records.first().contains(QStringLiteral("error_msg")));
     EXPECT_EQ(manager.count(QStringLiteral("getSessionScenes")), 1);
