@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <hostapp/kcoreapplication.h>
+#include <orvlite/kjsapiutil.h>
 
 #include "client/aicopilotutils.h"
 
@@ -165,6 +166,17 @@ bool checkIpcResult(const mirelo::VIraduzuIpcResult& result, QString* errorCode,
     if (errorMessage)
         *errorMessage = result.values.value(QStringLiteral("error_message")).toString();
     return false;
+}
+
+QVariantMap ipcResultData(const mirelo::VIraduzuIpcResult& result, QVariantMap map)
+{
+    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
+        if (it.key() == QLatin1String("data"))
+            map.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
+        else
+            map.insert(it.key(), it.value());
+    }
+    return map;
 }
 
 } // namespace copilotutils

@@ -155,16 +155,8 @@ void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName
         ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
                                  .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
     }
-    QVariantMap answer;
-    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
-        if (it.key() == QLatin1String("data"))
-            answer.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
-        else
-            answer.insert(it.key(), it.value());
-    }
-    // A copy: the page may store a new callback while this one runs.
-    const PendingJsCallBack target = callback;
-    deliver(target, answer);
+    // deliver() calls a copy, so the page may store a new callback while this one runs.
+    deliver(callback, ipcResultData(result));
 }
 
 void VIraduzuHandle::onGetUserSessListCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)

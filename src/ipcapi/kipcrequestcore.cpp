@@ -204,14 +204,7 @@ void deliverResponse(const QString& handleName, RequestIdMap& requests, const QS
         requests.remove(taskId);
     }
 
-    QVariantMap data{{QStringLiteral("task_id"), taskId}};
-    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
-        if (it.key() == QLatin1String("data"))
-            data.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
-        else
-            data.insert(it.key(), it.value());
-    }
-    pending.call(true, QString(), data);
+    pending.call(true, QString(), copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}}));
 }
 
 } // namespace ipccore
