@@ -36,18 +36,6 @@ QString parseChatSessionId(const mirelo::VIraduzuIpcResult& result)
     return object.value(QStringLiteral("chat_sess_id")).toVariant().toString();
 }
 
-// The result's entries, "data" parsed from its JSON bytes into a map.
-QVariantMap withParsedData(QVariantMap map, const mirelo::VIraduzuIpcResult& result)
-{
-    for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
-        if (it.key() == QLatin1String("data"))
-            map.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
-        else
-            map.insert(it.key(), it.value());
-    }
-    return map;
-}
-
 QString jsonText(IJSONValue* json, const QString& name)
 {
     return json ? json->getString(name, QString()) : QString();
@@ -237,22 +225,31 @@ QString KChatSessionHandle::getChatSessionId()
     return m_copilotClientSessionProxy ? m_copilotClientSessionProxy->getChatSessionId() : QString();
 }
 
-void KChatSessionHandle::onEstablishChatSessionResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+bool KChatSessionHandle::acceptsAnswer(const QString& name, const QString& taskId,
+                                       const mirelo::VIraduzuIpcResult& result, const QString& expectedTaskId,
+                                       const char* expectedField) const
 {
-    const QString name = func("onEstablishChatSessionResult");
     ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
                           .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    // Both answers need an established session; each must carry its own request's task id.
     QString errorText;
     if (taskId.isEmpty())
         errorText = QStringLiteral("taskId is empty");
     else if (m_chatSessionEstablishedTaskId.isEmpty())
         errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty");
-    else if (taskId != m_chatSessionEstablishedTaskId)
-        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is not same with taskId of responsed");
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+    else if (taskId != expectedTaskId)
+        errorText = QStringLiteral("%1 is not same with taskId of responsed").arg(QLatin1String(expectedField));
+    if (errorText.isEmpty())
+        return true;
+    ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+    return false;
+}
+
+void KChatSessionHandle::onEstablishChatSessionResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+{
+    const QString name = func("onEstablishChatSessionResult");
+    if (!acceptsAnswer(name, taskId, result, m_chatSessionEstablishedTaskId, "m_chatSessionEstablishedTaskId"))
         return;
-    }
     QString errorCode;
     QString errorMessage;
     QString chatSessionId;
@@ -271,24 +268,13 @@ void KChatSessionHandle::onEstablishChatSessionResult(const QString& taskId, con
 void KChatSessionHandle::onCloseChatSessionCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
     const QString name = func("onCloseChatSessionCallback");
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
-    QString errorText;
-    if (taskId.isEmpty())
-        errorText = QStringLiteral("taskId is empty");
-    else if (m_chatSessionEstablishedTaskId.isEmpty())
-        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty");
-    else if (taskId != m_chatSessionClosedTaskId)
-        errorText = QStringLiteral("m_chatSessionClosedTaskId is not same with taskId of responsed");
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+    if (!acceptsAnswer(name, taskId, result, m_chatSessionClosedTaskId, "m_chatSessionClosedTaskId"))
         return;
-    }
     if (!checkIpcResult(result, nullptr, nullptr)) {
         ailog::warning(name, QStringLiteral("%1, fail to closeChatSession").arg(prefix()));
         m_chatSessionClosedTaskId.clear();
     }
-    emit sigChatSessionClosed(withParsedData(QVariantMap(), result));
+    emit sigChatSessionClosed(ipcResultData(result));
 }
 
 void KChatSessionHandle::onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
@@ -321,6 +307,6 @@ void KChatSessionHandle::onHandleResponseResult(const QString& taskId, const mir
         ailog::info(name, QStringLiteral("%1, taskId: %2, response is finished").arg(prefix(), taskId));
         m_requestIdJsCallBack.remove(taskId);
     }
-    const QVariantMap data = withParsedData({{QStringLiteral("task_id"), taskId}}, result);
+    const QVariantMap data = ipcResultData(result, {{QStringLiteral("task_id"), taskId}});
     kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));
 }

@@ -56,6 +56,9 @@ private:
     int sendMessage(const QString& func, SessionOperation operation, bool longTaskLine, const JSCallContext* context,
                     JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
     QString prefix() const;
+    // Logs the answer; false (with a warning) when it is not the awaited one.
+    bool acceptsAnswer(const QString& name, const QString& taskId, const mirelo::VIraduzuIpcResult& result,
+                       const QString& expectedTaskId, const char* expectedField) const;
 
     QPointer<DErazeviVerezoSessionProxy> m_copilotClientSessionProxy;
     QString m_copilotId;
