@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsvariant.h>
+
+#include <string>
 
 namespace {
 
@@ -23,7 +26,18 @@ struct CountedUnknown : IUnknown
 
 QString textOf(const VARIANT& v)
 {
-    return QString::fromUtf16(reinterpret_cast<const ushort*>(v.bstrVal), int(SysStringLen(v.bstrVal)));
+    return QString(reinterpret_cast<const QChar*>(v.bstrVal), int(SysStringLen(v.bstrVal)));
+}
+
+// The code units of a text and of a BSTR, compared as they are.
+std::u16string unitsOf(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
+}
+
+std::u16string unitsOf(BSTR bstr)
+{
+    return bstr ? std::u16string(bstr, SysStringLen(bstr)) : std::u16string();
 }
 
 KJSVariant hostText(const QString& text)
@@ -206,4 +220,47 @@ TEST(VariantRules, MovingIntoAPlainVariantLeavesItOwningItsValue)
         VariantClear(&target);
     }
     EXPECT_EQ(object.references, 1);
+}
+
+TEST(VariantRules, TextCrossesWithEveryCodeUnit)
+{
+    // What a byte-order-mark reading would drop or swap, and what a UTF-16 check would refuse.
+    const std::u16string texts[] = {
+        u"\uFEFFhello", u"\uFFFEhello", u"\uFEFF", std::u16string(u"\xD800x", 2), std::u16string(u"x\xDC00", 2),
+        std::u16string(u"a\0b", 3), u"",
+    };
+    for (const std::u16string& units : texts) {
+        const QString text(reinterpret_cast<const QChar*>(units.data()), int(units.size()));
+        SCOPED_TRACE(text.toHtmlEscaped().toStdString() + " (" + std::to_string(units.size()) + " units)");
+
+        KJSVariant value = KJSVariant::fromString(text);
+        EXPECT_EQ(unitsOf(value.bstrText()), units) << "a text variant";
+        EXPECT_EQ(unitsOf(value.toText(QString())), units) << "a member reading";
+
+        VARIANT plain;
+        VariantInit(&plain);
+        plain.vt = VT_BSTR;
+        plain.bstrVal = SysAllocStringLen(units.data(), UINT(units.size()));
+        EXPECT_EQ(unitsOf(KJSVariant(plain).bstrText()), units) << "a plain VARIANT taken over";
+        KJSVariant(value).moveTo(&plain);
+        EXPECT_EQ(unitsOf(plain.bstrVal), units) << "moved into a plain VARIANT";
+        VariantClear(&plain);
+
+        EXPECT_EQ(unitsOf(KJSApiUtil::ConvertJSVariantToQVariant(value).toString()), units) << "to a QVariant";
+        const KJSVariantList args = KJSApiUtil::getAsynRetValList(true, text, QVariantMap{{text, text}});
+        ASSERT_EQ(args.size(), 3);
+        EXPECT_EQ(unitsOf(args.at(1).bstrText()), units) << "a callback's message";
+        const QVariantMap data = KJSApiUtil::ConvertJSVariantToQVariant(args.at(2)).toMap();
+        ASSERT_EQ(data.size(), 1);
+        EXPECT_EQ(unitsOf(data.firstKey()), units) << "a member name, both ways";
+        EXPECT_EQ(unitsOf(data.first().toString()), units) << "a member value, both ways";
+
+        if (units.find(u'\0') == std::u16string::npos) {
+            KJSVariant wide;
+            wide.raw().vt = VT_LPWSTR;
+            wide.raw().byref = const_cast<char16_t*>(units.c_str());
+            EXPECT_EQ(unitsOf(wide.bstrText()), units) << "a wide C text";
+            wide.raw().vt = VT_EMPTY; // not the variant's to free
+        }
+    }
 }

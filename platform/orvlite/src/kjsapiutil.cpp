@@ -1,5 +1,6 @@
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
+#include <orvlite/kjsontext.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,7 +72,7 @@ QVariant toQVariant(const VARIANT& v, int depth)
         return v.boolVal != VARIANT_FALSE;
     case VT_BSTR:
     case KJSHostString:
-        return QString::fromUtf16(reinterpret_cast<const ushort*>(v.bstrVal), int(SysStringLen(v.bstrVal)));
+        return KJSVariant::textOf(v.bstrVal);
     case VT_UNKNOWN:
         return interfaceToQVariant(v.punkVal, depth);
     case VT_DISPATCH:
@@ -302,7 +303,7 @@ QJsonObject JsonHelper::convertStringToQJson(const QString& text)
 
 QJsonObject JsonHelper::convertByteArrayToQJson(const QByteArray& bytes)
 {
-    return QJsonDocument::fromJson(bytes).object();
+    return orvlite::parseJson(bytes).object();
 }
 
 QString JsonHelper::convertQJsonToString(const QJsonObject& object)

@@ -1,6 +1,7 @@
 #include <orvlite/kjsvariant.h>
 
 #include <cstring>
+#include <string>
 
 KJSBstrHolder::~KJSBstrHolder()
 {
@@ -28,7 +29,7 @@ KJSVariant::KJSVariant(const VARIANT& v)
 {
     VariantInit(&m_var);
     if (v.vt == VT_BSTR) {
-        setString(QString::fromUtf16(reinterpret_cast<const ushort*>(v.bstrVal), int(SysStringLen(v.bstrVal))));
+        setString(textOf(v.bstrVal));
         return;
     }
     if (v.vt >= KJSHostCodeFirst && v.vt <= KJSHostCodeLast) {
@@ -121,7 +122,7 @@ void KJSVariant::adoptBstr(BSTR bstr, VARTYPE type)
 
 void KJSVariant::setString(const QString& text)
 {
-    BSTR bstr = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+    BSTR bstr = allocBstr(text);
     if (!bstr) {
         clear();
         m_var.vt = VT_ERROR;
@@ -156,11 +157,14 @@ QString KJSVariant::bstrText() const
     switch (m_var.vt) {
     case VT_BSTR:
     case KJSHostString:
-        return QString::fromUtf16(reinterpret_cast<const ushort*>(m_var.bstrVal), int(SysStringLen(m_var.bstrVal)));
+        return textOf(m_var.bstrVal);
     case VT_LPSTR:
         return m_var.pcVal ? QString::fromLocal8Bit(m_var.pcVal) : QString();
-    case VT_LPWSTR:
-        return m_var.byref ? QString::fromUtf16(static_cast<const ushort*>(m_var.byref)) : QString();
+    case VT_LPWSTR: {
+        const auto* text = static_cast<const char16_t*>(m_var.byref);
+        return text ? QString(reinterpret_cast<const QChar*>(text), int(std::char_traits<char16_t>::length(text)))
+                    : QString();
+    }
     default:
         return QString();
     }
@@ -176,12 +180,24 @@ void KJSVariant::moveTo(VARIANT* target)
         // since its BSTR dies with the holder released here.
         const QString text = bstrText();
         target->vt = VT_BSTR;
-        target->bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.utf16()), UINT(text.size()));
+        target->bstrVal = allocBstr(text);
         m_holder.reset();
     } else {
         std::memcpy(static_cast<void*>(target), &m_var, sizeof(VARIANT));
     }
     VariantInit(&m_var);
+}
+
+QString KJSVariant::textOf(BSTR bstr)
+{
+    // QString(QChar*, n) copies the code units as they are; fromUtf16 would read a
+    // leading U+FEFF / U+FFFE as a byte-order mark.
+    return bstr ? QString(reinterpret_cast<const QChar*>(bstr), int(SysStringLen(bstr))) : QString();
+}
+
+BSTR KJSVariant::allocBstr(const QString& text)
+{
+    return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.constData()), UINT(text.size()));
 }
 
 KJSVariant KJSVariant::fromString(const QString& text)

@@ -52,6 +52,12 @@ public:
     static KJSVariant fromUnknown(IUnknown* object); // adds a reference
     static KJSVariant null();
 
+    // Text of a BSTR and a BSTR of a text, every code unit kept: a leading U+FEFF or U+FFFE
+    // is text like any other, lone surrogates and NULs cross unchanged. A null BSTR reads as
+    // the empty text; allocBstr answers null only when the allocation fails.
+    static QString textOf(BSTR bstr);
+    static BSTR allocBstr(const QString& text);
+
     VARTYPE vt() const { return m_var.vt; }
     bool isEmptyOrNull() const { return m_var.vt == VT_EMPTY || m_var.vt == VT_NULL; }
     bool isHostCode() const { return m_var.vt >= KJSHostCodeFirst && m_var.vt <= KJSHostCodeLast; }
