@@ -98,4 +98,24 @@ TEST_F(StateRecord, WithoutDataCollectionTheRecordIsOnlyLogged)
     EXPECT_EQ(removed.events()[0].params.value("copilot_id"), QStringLiteral("copilot_8"));
 }
 
+TEST_F(StateRecord, OnlyTheMostRecentEventsAreKept)
+{
+    // A long page posts a record per copilot call; the service keeps a bounded ring of them.
+    KDcInfoC dcInfo;
+    const int posted = KDcInfoC::capacity() + 25;
+    for (int i = 0; i < posted; ++i)
+        dcInfo.postGeneralEvent(i % 2 ? QStringLiteral("odd") : QStringLiteral("even"),
+                                {{QStringLiteral("n"), QString::number(i)}}, 0, 0, 1.0, true);
+    const QList<KDcInfoC::GeneralEvent> events = dcInfo.events();
+    ASSERT_EQ(events.size(), KDcInfoC::capacity());
+    EXPECT_EQ(events.first().params.value("n"), QString::number(posted - KDcInfoC::capacity())) << "oldest dropped first";
+    EXPECT_EQ(events.last().params.value("n"), QString::number(posted - 1));
+    EXPECT_EQ(dcInfo.events(QStringLiteral("odd")).size(), KDcInfoC::capacity() / 2);
+
+    dcInfo.clearEvents();
+    dcInfo.postGeneralEvent(QStringLiteral("after"), {}, 0, 0, 1.0, true);
+    ASSERT_EQ(dcInfo.events().size(), 1);
+    EXPECT_EQ(dcInfo.events().first().name, QStringLiteral("after"));
+}
+
 } // namespace

@@ -7,6 +7,8 @@ KDcInfoC::~KDcInfoC() = default;
 void KDcInfoC::postGeneralEvent(const QString& name, const QHash<QString, QString>& params, int kind, int level,
                                 double probability, bool immediate)
 {
+    if (m_events.size() >= capacity())
+        m_events.removeFirst();
     m_events.append(GeneralEvent{name, params, kind, level, probability, immediate});
 }
 

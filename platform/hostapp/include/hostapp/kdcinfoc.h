@@ -7,8 +7,9 @@
 
 #include "hostapp_global.h"
 
-// The host's data-collection service. This stand-in keeps every event it is given so
-// that tests and the host program can read them back.
+// The host's data-collection service. This stand-in keeps the most recent events it is
+// given (a ring of `capacity()` records, the oldest dropped first) so that tests and the
+// host program can read them back while a long page stays bounded.
 class HOSTAPP_API KDcInfoC : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     virtual void postGeneralEvent(const QString& name, const QHash<QString, QString>& params, int kind, int level,
                                   double probability, bool immediate);
 
+    static constexpr int capacity() { return 1000; }
+
+    // Oldest first.
     QList<GeneralEvent> events() const;
     QList<GeneralEvent> events(const QString& name) const;
     void clearEvents();
