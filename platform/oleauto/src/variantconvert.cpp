@@ -1,5 +1,5 @@
 // VariantChangeType(Ex): conversions between the automation types, always in the
-// invariant locale ('.' as decimal separator, no thousands separators).
+// invariant locale ('.' as decimal separator, ',' as thousands separator).
 #include <oleauto/oleauto.h>
 
 #include "oleauto_p.h"
@@ -300,7 +300,8 @@ struct Decimal {
     int64_t exponent = 0;
 };
 
-// Blanks, an optional sign, digits with an optional decimal point, an optional
+// Blanks, an optional sign, digits (thousands separators among the integer digits, in
+// any grouping, as Windows reads them) with an optional decimal point, an optional
 // exponent (e or E; d and D are accepted as well), blanks.
 bool parseDecimal(std::u16string_view s, Decimal* out)
 {
@@ -315,9 +316,11 @@ bool parseDecimal(std::u16string_view s, Decimal* out)
     std::string digits;
     int64_t fractionDigits = 0;
     bool anyDigit = false;
-    while (i < n && isDigit(s[i])) {
-        digits.push_back(static_cast<char>(s[i]));
-        anyDigit = true;
+    while (i < n && (isDigit(s[i]) || (anyDigit && s[i] == u','))) {
+        if (s[i] != u',') {
+            digits.push_back(static_cast<char>(s[i]));
+            anyDigit = true;
+        }
         ++i;
     }
     if (i < n && s[i] == u'.') {
@@ -420,8 +423,72 @@ HRESULT decimalToDouble(const Decimal& dec, double* out)
     return S_OK;
 }
 
+enum class Radix { None, Read, Overflow };
+
+int radixDigit(char16_t c, int base)
+{
+    int d = -1;
+    if (c >= u'0' && c <= u'9')
+        d = c - u'0';
+    else if (c >= u'a' && c <= u'f')
+        d = c - u'a' + 10;
+    else if (c >= u'A' && c <= u'F')
+        d = c - u'A' + 10;
+    return d < base ? d : -1;
+}
+
+// Blanks, "&H" and hexadecimal digits or "&O" and octal digits, blanks: the digits' bits.
+Radix parseRadix(std::u16string_view s, uint64_t* bits)
+{
+    size_t i = 0;
+    const size_t n = s.size();
+    while (i < n && isBlank(s[i]))
+        ++i;
+    if (i + 2 > n || s[i] != u'&')
+        return Radix::None;
+    const char16_t letter = s[i + 1];
+    const int base = letter == u'H' || letter == u'h' ? 16 : letter == u'O' || letter == u'o' ? 8 : 0;
+    if (!base)
+        return Radix::None;
+    i += 2;
+    uint64_t value = 0;
+    bool anyDigit = false, overflow = false;
+    for (int d; i < n && (d = radixDigit(s[i], base)) >= 0; ++i) {
+        overflow = overflow || value > (UINT64_MAX >> (base == 16 ? 4 : 3));
+        value = value * uint64_t(base) + uint64_t(d);
+        anyDigit = true;
+    }
+    while (i < n && isBlank(s[i]))
+        ++i;
+    if (!anyDigit || i != n)
+        return Radix::None;
+    *bits = value;
+    return overflow ? Radix::Overflow : Radix::Read;
+}
+
+// Radix digits are the target's bits: "&HFFFF" is -1 as VT_I2 and 65535 as VT_UI2.
+HRESULT putRadix(VARIANT* out, VARTYPE vt, uint64_t bits)
+{
+    if (!isIntegerType(vt))
+        return putReal(out, vt, static_cast<double>(bits));
+    const Range r = rangeOf(vt);
+    const Wide span = r.max - r.min; // all bits of the target's width set
+    if (Wide(bits) > span)
+        return DISP_E_OVERFLOW;
+    return putInteger(out, vt, Wide(bits) > r.max ? Wide(bits) - span - 1 : Wide(bits));
+}
+
 HRESULT putFromText(VARIANT* out, VARTYPE vt, BSTR text)
 {
+    uint64_t bits = 0;
+    switch (parseRadix(textOf(text), &bits)) {
+    case Radix::Read:
+        return putRadix(out, vt, bits);
+    case Radix::Overflow:
+        return DISP_E_OVERFLOW;
+    case Radix::None:
+        break;
+    }
     Decimal dec;
     if (!parseDecimal(textOf(text), &dec))
         return DISP_E_TYPEMISMATCH;
@@ -464,6 +531,16 @@ HRESULT boolFromText(BSTR text, VARIANT_BOOL* out)
     if (equalsAsciiNoCase(s, "false") || s == u"#FALSE#") {
         *out = VARIANT_FALSE;
         return S_OK;
+    }
+    uint64_t bits = 0;
+    switch (parseRadix(s, &bits)) {
+    case Radix::Read:
+        *out = bits != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    case Radix::Overflow:
+        return DISP_E_OVERFLOW;
+    case Radix::None:
+        break;
     }
     Decimal dec;
     if (!parseDecimal(s, &dec))
