@@ -19,6 +19,7 @@
 #include <hostapp/kpluginmanager.h>
 #include <hostapp/kprivilegeresource.h>
 #include <mardenvox/mardenvox.h>
+#include <orvlite/kjsontext.h>
 #include <sornavel/sornavelcontrol.h>
 
 namespace {
@@ -100,7 +101,7 @@ bool KScenario::readObject(const QString& file, QJsonObject* out, QString* error
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    const QJsonDocument doc = orvlite::parseJson(f.readAll(), &parseError);
     if (!doc.isObject()) {
         *error = QStringLiteral("the scenario %1 is no JSON object: %2").arg(file, parseError.errorString());
         return false;

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 
+#include <orvlite/kjsontext.h>
 #include <hostapp/kpluginmanager.h>
 
 #include "kmardenvoxentry.h"
@@ -58,7 +59,7 @@ int MardenvoxSetScenario(const char* scenarioJson)
 {
     if (!scenarioJson)
         return 1;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(scenarioJson));
+    const QJsonDocument document = orvlite::parseJson(QByteArray(scenarioJson));
     if (!document.isObject())
         return 1;
     KMardenvoxScenario::current().set(document.object());

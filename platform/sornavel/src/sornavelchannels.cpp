@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include <orvlite/kjsontext.h>
+
 #include "sornavelservice_p.h"
 
 namespace sornavel {
@@ -158,7 +160,7 @@ void SessionChannel::answered(const QString& method, const mirelo::VIraduzuIpcRe
         return;
     if (method == QLatin1String("get_chat_session")) {
         const QJsonObject data =
-            QJsonDocument::fromJson(result.values.value(QStringLiteral("data")).toByteArray()).object();
+            orvlite::parseJson(result.values.value(QStringLiteral("data")).toByteArray()).object();
         const QString id = data.value(QStringLiteral("chat_sess_id")).toString();
         if (!id.isEmpty())
             m_session.id = id;

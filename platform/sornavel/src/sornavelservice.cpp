@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <orvlite/kjsontext.h>
+
 #include "sornavelchannels_p.h"
 
 namespace sornavel {
@@ -232,7 +234,7 @@ bool Service::loadScenarioFile(const QString& path, QString* error)
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = orvlite::parseJson(file.readAll(), &parseError);
     if (!document.isObject()) {
         if (error)
             *error = parseError.error != QJsonParseError::NoError

@@ -1,0 +1,385 @@
+#include <orvlite/kjsontext.h>
+
+#include <QHash>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvlite {
+
+namespace {
+
+// Qt's own nesting bound: 1024 arrays or objects, the top one included.
+constexpr int kNestingLimit = 1024;
+
+// Checks text by Qt's acceptance rules (its laxities included: unknown escapes stand for
+// the escaped character, raw control characters are text, numbers are what QByteArray's
+// conversions read) and finds the members that a later member of the same name replaces.
+// Qt leaks only while it drops such members itself; text without them goes to it as it is.
+class Scanner
+{
+public:
+    explicit Scanner(const QByteArray& text) : m_at(text.constData()), m_end(text.constData() + text.size()), m_begin(m_at) {}
+
+    // False with the reason and its offset when Qt would refuse the text.
+    bool scan(QJsonParseError* error)
+    {
+        // A UTF-8 byte-order mark before the text is skipped, as Qt does.
+        if (m_end - m_at >= 3 && uchar(m_at[0]) == 0xEF && uchar(m_at[1]) == 0xBB && uchar(m_at[2]) == 0xBF)
+            m_at += 3;
+        const char token = nextToken();
+        if (token == '[')
+            readArray();
+        else if (token == '{')
+            readObject();
+        else
+            fail(QJsonParseError::IllegalValue);
+        if (m_error == QJsonParseError::NoError) {
+            skipSpace();
+            if (m_at < m_end)
+                fail(QJsonParseError::GarbageAtEnd);
+        }
+        if (error) {
+            error->error = m_error;
+            error->offset = m_error == QJsonParseError::NoError ? 0 : int(m_at - m_begin);
+        }
+        return m_error == QJsonParseError::NoError;
+    }
+
+    // Byte ranges [first, second) of the replaced members, each with its separator.
+    const QVector<QPair<int, int>>& replaced() const { return m_replaced; }
+
+private:
+    bool fail(QJsonParseError::ParseError error)
+    {
+        if (m_error == QJsonParseError::NoError)
+            m_error = error;
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && (*m_at == ' ' || *m_at == '\t' || *m_at == '\n' || *m_at == '\r'))
+            ++m_at;
+    }
+
+    // The next character after blanks, consumed; 0 at the end.
+    char nextToken()
+    {
+        skipSpace();
+        return m_at < m_end ? *m_at++ : 0;
+    }
+
+    bool enter()
+    {
+        return ++m_depth <= kNestingLimit || fail(QJsonParseError::DeepNesting);
+    }
+
+    bool readArray()
+    {
+        if (!enter())
+            return false;
+        skipSpace();
+        if (m_at < m_end && *m_at == ']') {
+            ++m_at;
+            --m_depth;
+            return true;
+        }
+        for (;;) {
+            if (!readValue())
+                return false;
+            const char token = nextToken();
+            if (token == ']')
+                break;
+            if (token != ',')
+                return fail(token == 0 ? QJsonParseError::UnterminatedArray : QJsonParseError::MissingValueSeparator);
+            skipSpace();
+            if (m_at < m_end && *m_at == ']')
+                return fail(QJsonParseError::MissingObject);
+        }
+        --m_depth;
+        return true;
+    }
+
+    bool readObject()
+    {
+        if (!enter())
+            return false;
+        char token = nextToken();
+        if (token == '}') {
+            --m_depth;
+            return true;
+        }
+        QVector<int> starts;         // where each member's name begins
+        QHash<QString, int> members; // name -> index of its latest member
+        for (;;) {
+            if (token != '"')
+                return fail(QJsonParseError::UnterminatedObject);
+            starts.append(int(m_at - 1 - m_begin));
+            QString name;
+            if (!readString(&name))
+                return false;
+            auto seen = members.find(name);
+            if (seen != members.end()) {
+                // The earlier member, up to where the one after it begins.
+                m_replaced.append(qMakePair(starts.at(seen.value()), starts.at(seen.value() + 1)));
+                seen.value() = starts.size() - 1;
+            } else {
+                members.insert(name, starts.size() - 1);
+            }
+            if (nextToken() != ':')
+                return fail(QJsonParseError::MissingNameSeparator);
+            if (!readValue())
+                return false;
+            token = nextToken();
+            if (token == '}')
+                break;
+            if (token != ',')
+                return fail(QJsonParseError::UnterminatedObject);
+            token = nextToken();
+            if (token == '}')
+                return fail(QJsonParseError::MissingObject);
+        }
+        --m_depth;
+        return true;
+    }
+
+    bool readWord(const char* rest)
+    {
+        for (; *rest; ++rest, ++m_at) {
+            if (m_at >= m_end || *m_at != *rest)
+                return fail(QJsonParseError::IllegalValue);
+        }
+        return true;
+    }
+
+    bool readValue()
+    {
+        skipSpace();
+        if (m_at >= m_end)
+            return fail(QJsonParseError::IllegalValue);
+        switch (*m_at++) {
+        case 'n':
+            return readWord("ull");
+        case 't':
+            return readWord("rue");
+        case 'f':
+            return readWord("alse");
+        case '"':
+            return readString(nullptr);
+        case '[':
+            return readArray();
+        case '{':
+            return readObject();
+        case ',':
+        case ']':
+        case '}':
+            --m_at;
+            return fail(QJsonParseError::IllegalValue);
+        default:
+            --m_at;
+            return readNumber();
+        }
+    }
+
+    void skipDigits()
+    {
+        while (m_at < m_end && *m_at >= '0' && *m_at <= '9')
+            ++m_at;
+    }
+
+    // What Qt scans as a number must be one for QByteArray's conversions, and finite.
+    bool readNumber()
+    {
+        const char* start = m_at;
+        bool integral = true;
+        if (m_at < m_end && *m_at == '-')
+            ++m_at;
+        if (m_at < m_end && *m_at == '0')
+            ++m_at;
+        else
+            skipDigits();
+        if (m_at < m_end && *m_at == '.') {
+            integral = false;
+            ++m_at;
+            skipDigits();
+        }
+        if (m_at < m_end && (*m_at == 'e' || *m_at == 'E')) {
+            integral = false;
+            ++m_at;
+            if (m_at < m_end && (*m_at == '-' || *m_at == '+'))
+                ++m_at;
+            skipDigits();
+        }
+        if (m_at >= m_end)
+            return fail(QJsonParseError::TerminationByNumber);
+        const QByteArray number = QByteArray::fromRawData(start, int(m_at - start));
+        bool ok = false;
+        if (integral) {
+            number.toLongLong(&ok);
+            if (ok)
+                return true;
+        }
+        const double d = number.toDouble(&ok);
+        return (ok && std::isfinite(d)) || fail(QJsonParseError::IllegalNumber);
+    }
+
+    // Names are decoded to find repeats; values are only checked.
+    static void put(QString* text, QChar c)
+    {
+        if (text)
+            text->append(c);
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    bool readEscape(QString* text)
+    {
+        if (m_at >= m_end)
+            return fail(QJsonParseError::IllegalEscapeSequence);
+        const uchar c = uchar(*m_at++);
+        switch (c) {
+        case 'b':
+            put(text, QChar('\b'));
+            return true;
+        case 'f':
+            put(text, QChar('\f'));
+            return true;
+        case 'n':
+            put(text, QChar('\n'));
+            return true;
+        case 'r':
+            put(text, QChar('\r'));
+            return true;
+        case 't':
+            put(text, QChar('\t'));
+            return true;
+        case 'u': {
+            if (m_end - m_at < 4)
+                return fail(QJsonParseError::IllegalEscapeSequence);
+            ushort unit = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = hexValue(m_at[i]);
+                if (d < 0)
+                    return fail(QJsonParseError::IllegalEscapeSequence);
+                unit = ushort(unit * 16 + d);
+            }
+            m_at += 4;
+            put(text, QChar(unit)); // lone surrogates stay what they are
+            return true;
+        }
+        default:
+            // Any other escaped ASCII character stands for itself ('"', '\\', '/' among them).
+            if (c >= 0x80)
+                return fail(QJsonParseError::IllegalEscapeSequence);
+            put(text, QChar(c));
+            return true;
+        }
+    }
+
+    static bool continuation(uchar c) { return (c & 0xC0) == 0x80; }
+
+    // One UTF-8 sequence, strictly: no overlong forms, no surrogates, nothing above U+10FFFF.
+    bool readUtf8(QString* text)
+    {
+        const uchar lead = uchar(*m_at);
+        int length = 0;
+        uint code = 0, minimum = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, code = lead & 0x1F, minimum = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, code = lead & 0x0F, minimum = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, code = lead & 0x07, minimum = 0x10000;
+        } else {
+            return fail(QJsonParseError::IllegalUTF8String);
+        }
+        if (m_end - m_at < length)
+            return fail(QJsonParseError::IllegalUTF8String);
+        for (int i = 1; i < length; ++i) {
+            const uchar c = uchar(m_at[i]);
+            if (!continuation(c))
+                return fail(QJsonParseError::IllegalUTF8String);
+            code = (code << 6) | (c & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return fail(QJsonParseError::IllegalUTF8String);
+        m_at += length;
+        if (QChar::requiresSurrogates(code)) {
+            put(text, QChar(QChar::highSurrogate(code)));
+            put(text, QChar(QChar::lowSurrogate(code)));
+        } else {
+            put(text, QChar(ushort(code)));
+        }
+        return true;
+    }
+
+    // After the opening quote, up to and including the closing one.
+    bool readString(QString* text)
+    {
+        for (;;) {
+            if (m_at >= m_end)
+                return fail(QJsonParseError::UnterminatedString);
+            const uchar c = uchar(*m_at);
+            if (c == '"') {
+                ++m_at;
+                return true;
+            }
+            if (c == '\\') {
+                ++m_at;
+                if (!readEscape(text))
+                    return false;
+            } else if (c < 0x80) {
+                put(text, QChar(c));
+                ++m_at;
+            } else if (!readUtf8(text)) {
+                return false;
+            }
+        }
+    }
+
+    const char* m_at;
+    const char* const m_end;
+    const char* const m_begin;
+    int m_depth = 0;
+    QJsonParseError::ParseError m_error = QJsonParseError::NoError;
+    QVector<QPair<int, int>> m_replaced;
+};
+
+} // namespace
+
+QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)
+{
+    Scanner scanner(text);
+    if (!scanner.scan(error))
+        return QJsonDocument();
+    if (scanner.replaced().isEmpty())
+        return QJsonDocument::fromJson(text, error);
+    // Without the replaced members: what Qt would have kept of them. A replaced member
+    // inside another one goes with it.
+    QVector<QPair<int, int>> ranges = scanner.replaced();
+    std::sort(ranges.begin(), ranges.end());
+    QByteArray kept;
+    kept.reserve(text.size());
+    int from = 0;
+    for (const auto& range : qAsConst(ranges)) {
+        if (range.first < from)
+            continue;
+        kept.append(text.constData() + from, range.first - from);
+        from = range.second;
+    }
+    kept.append(text.constData() + from, text.size() - from);
+    return QJsonDocument::fromJson(kept, error);
+}
+
+} // namespace orvlite
