@@ -314,4 +314,62 @@ TEST_F(QjsConvert, HostObjectsOfTheEngineArriveAsNull)
     EXPECT_EQ(page->fromScript(wrapped).vt(), VT_NULL);
 }
 
+TEST_F(QjsConvert, TextCrossesWithEveryCodeUnit)
+{
+    // A leading U+FEFF or U+FFFE is text, not a byte-order mark; lone surrogates and NULs stay.
+    const char* texts[] = {"'\\ufeffhello'", "'\\ufffehello'", "'\\ufeff'", "'\\ud800x'", "'x\\udc00'", "'a\\u0000\\ufeff'"};
+    for (const char* text : texts) {
+        const QJSValue value = eval(QString::fromUtf8(text));
+        ASSERT_TRUE(value.isString()) << text;
+        EXPECT_TRUE(roundTrip(value).strictlyEquals(value)) << text << " as a value";
+        const QJSValue named = eval(QStringLiteral("(function () { var o = {}; o[%1] = %1; return o; })()").arg(QString::fromUtf8(text)));
+        page->engine()->globalObject().setProperty(QStringLiteral("sent"), value);
+        page->engine()->globalObject().setProperty(QStringLiteral("back"), roundTrip(named));
+        EXPECT_TRUE(eval(QStringLiteral("Object.keys(back).length === 1 && Object.keys(back)[0] === sent && back[sent] === sent")).toBool())
+            << text << " as a member name";
+
+        const QString units = value.toString();
+        EXPECT_TRUE(page->toScript(KJSVariant::fromString(units)).strictlyEquals(value)) << text << " from the module";
+    }
+}
+
+TEST_F(QjsConvert, ModuleMembersBecomeOwnDataPropertiesOfAnyName)
+{
+    // As JSON.parse makes them: "__proto__" plants no prototype, and setters a page put on
+    // Object.prototype do not run.
+    eval(QStringLiteral("(function (global) { global.trapped = 0; Object.defineProperty(Object.prototype, 'trap', "
+                        "{set: function () { ++global.trapped; }, get: function () { return 'inherited'; }, configurable: true}); "
+                        "Object.prototype.get = function () {}; })(this)"));
+    KJsonObject* planted = KJsonObject::create();
+    planted->setBool(QStringLiteral("polluted"), true);
+    KJsonObject* object = KJsonObject::create();
+    object->setValue(QStringLiteral("__proto__"), KJSVariant::fromUnknown(planted));
+    object->setString(QStringLiteral("toString"), QStringLiteral("shadow"));
+    object->setInt(QStringLiteral("trap"), 7);
+    object->setInt(QStringLiteral("constructor"), 1);
+    planted->Release();
+    page->engine()->globalObject().setProperty(QStringLiteral("d"), page->toScript(KJSVariant::fromUnknown(object)));
+    object->Release();
+    page->engine()->globalObject().setProperty(
+        QStringLiteral("p"), eval(QStringLiteral("JSON.parse('{\"__proto__\":{\"polluted\":true},\"toString\":\"shadow\",\"trap\":7,\"constructor\":1}')")));
+
+    const struct
+    {
+        const char* check;
+    } rows[] = {
+        {"Object.getPrototypeOf(d) === Object.prototype"},
+        {"d.polluted === undefined"},
+        {"Object.prototype.hasOwnProperty.call(d, '__proto__') && d.__proto__.polluted === true"},
+        {"d.toString === 'shadow' && d.trap === 7 && d.constructor === 1"},
+        {"trapped === 0"},
+        {"JSON.stringify(Object.getOwnPropertyNames(d)) === JSON.stringify(Object.getOwnPropertyNames(p))"},
+        {"Object.getOwnPropertyNames(d).every(function (k) { var a = Object.getOwnPropertyDescriptor(d, k), "
+         "b = Object.getOwnPropertyDescriptor(p, k); return a.writable === b.writable && a.enumerable === b.enumerable "
+         "&& a.configurable === b.configurable; })"},
+    };
+    for (const auto& row : rows)
+        EXPECT_TRUE(eval(QString::fromUtf8(row.check)).toBool()) << row.check;
+    eval(QStringLiteral("(function () { delete Object.prototype.trap; delete Object.prototype.get; })()"));
+}
+
 } // namespace

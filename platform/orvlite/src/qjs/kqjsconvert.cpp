@@ -14,15 +14,6 @@
 
 namespace orvlite {
 
-namespace {
-
-QString textOf(BSTR text)
-{
-    return text ? QString::fromUtf16(reinterpret_cast<const ushort*>(text), int(SysStringLen(text))) : QString();
-}
-
-} // namespace
-
 QJSValue KQjsValueConverter::toScript(const VARIANT& value)
 {
     m_hostAncestors.clear();
@@ -67,7 +58,7 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
         return QJSValue(v.dblVal);
     case VT_BSTR:
     case KJSHostString:
-        return QJSValue(textOf(v.bstrVal));
+        return QJSValue(KJSVariant::textOf(v.bstrVal));
     case VT_BYREF | VT_VARIANT:
         return v.pvarVal ? toScript(*v.pvarVal, depth + 1) : QJSValue();
     case VT_UNKNOWN:
@@ -109,7 +100,7 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
     VariantInit(&text);
     QJSValue out;
     if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
-        out = QJSValue(textOf(text.bstrVal));
+        out = QJSValue(KJSVariant::textOf(text.bstrVal));
     VariantClear(&text);
     return out;
 }
@@ -119,13 +110,21 @@ QJSValue KQjsValueConverter::objectToScript(IJSONValue* json, int depth)
     if (m_hostAncestors.contains(json))
         return QJSValue(QJSValue::NullValue); // a cycle: cut here
     m_hostAncestors.append(json);
-    QJSValue object = m_page->engine()->newObject();
+    QJSEngine* engine = m_page->engine();
+    QJSValue object = engine->newObject();
     const int n = json->size();
     if (n > 0) {
         QVector<KJSVariant> names(n), values(n);
         json->getEntries(n, names.data(), values.data());
-        for (int i = 0; i < n; ++i)
-            object.setProperty(names.at(i).bstrText(), toScript(values.at(i).raw(), depth + 1));
+        QJSValue scriptNames = engine->newArray(uint(n));
+        QJSValue scriptValues = engine->newArray(uint(n));
+        for (int i = 0; i < n; ++i) {
+            scriptNames.setProperty(quint32(i), names.at(i).bstrText());
+            scriptValues.setProperty(quint32(i), toScript(values.at(i).raw(), depth + 1));
+        }
+        // Own data properties, as JSON.parse makes them: setProperty would run inherited
+        // setters, "__proto__" among them.
+        m_page->m_prelude.property(QStringLiteral("define")).call({object, scriptNames, scriptValues});
     }
     m_hostAncestors.removeLast();
     return object;

@@ -63,5 +63,19 @@
             return { thrown: true, error: e };
         }
     }
-    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke };
+    // Members of the module's objects become own data properties, as JSON.parse makes them:
+    // a member named "__proto__" is no prototype, and nothing a page put on the prototypes
+    // (setters, a replaced Object.defineProperty, descriptor members) takes part.
+    var defineProperty = Object.defineProperty, create = Object.create;
+    function define(object, names, values) {
+        for (var i = 0; i < names.length; ++i) {
+            var descriptor = create(null);
+            descriptor.value = values[i];
+            descriptor.writable = true;
+            descriptor.enumerable = true;
+            descriptor.configurable = true;
+            defineProperty(object, names[i], descriptor);
+        }
+    }
+    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke, define: define };
 })()
