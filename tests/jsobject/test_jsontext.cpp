@@ -37,6 +37,9 @@ TEST(JsonText, ReadsWhatQtReads)
         {"[\"\t\x01\"]", "[\"\\t\\u0001\"]"},
         {"[\"\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF\"]", "[\"\xC3\xA9\xE2\x82\xAC\xF4\x8F\xBF\xBF\"]"},
         {"[\"\\u0000\"]", "[\"\\u0000\"]"},
+        // U+FEFF at a text's start is text, written raw or as an escape (Qt alone drops the raw one)
+        {"{\"\xEF\xBB\xBFk\":\"\xEF\xBB\xBF\xEF\xBB\xBFv\",\"\\ufeffk\":2}", "{\"\xEF\xBB\xBFk\":2}"},
+        {"[\"\xEF\xBB\xBF\",\"a\xEF\xBB\xBF\"]", "[\"\xEF\xBB\xBF\",\"a\xEF\xBB\xBF\"]"},
         // numbers
         {"[0,-0,1.0,1e2,1.5,.5,1.,-9223372036854775808,1e-320]", "[0,0,1,100,1.5,0.5,1,-9223372036854776000,1e-320]"},
         // refused

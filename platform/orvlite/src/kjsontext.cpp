@@ -15,8 +15,10 @@ constexpr int kNestingLimit = 1024;
 
 // Checks text by Qt's acceptance rules (its laxities included: unknown escapes stand for
 // the escaped character, raw control characters are text, numbers are what QByteArray's
-// conversions read) and finds the members that a later member of the same name replaces.
-// Qt leaks only while it drops such members itself; text without them goes to it as it is.
+// conversions read) and finds what the text given to Qt must not contain: members that a
+// later member of the same name replaces (Qt leaks only while it drops such members
+// itself), and U+FEFF written as UTF-8 inside a text (which Qt drops as a byte-order mark
+// at a text's start; its escape is kept). Text without either goes to Qt as it is.
 class Scanner
 {
 public:
@@ -47,8 +49,15 @@ public:
         return m_error == QJsonParseError::NoError;
     }
 
-    // Byte ranges [first, second) of the replaced members, each with its separator.
-    const QVector<QPair<int, int>>& replaced() const { return m_replaced; }
+    // What to change before Qt reads the text: bytes [from, to) become `with`.
+    struct Edit
+    {
+        int from;
+        int to;
+        const char* with;
+        bool operator<(const Edit& other) const { return from < other.from; }
+    };
+    const QVector<Edit>& edits() const { return m_edits; }
 
 private:
     bool fail(QJsonParseError::ParseError error)
@@ -123,7 +132,7 @@ private:
             auto seen = members.find(name);
             if (seen != members.end()) {
                 // The earlier member, up to where the one after it begins.
-                m_replaced.append(qMakePair(starts.at(seen.value()), starts.at(seen.value() + 1)));
+                m_edits.append(Edit{starts.at(seen.value()), starts.at(seen.value() + 1), ""});
                 seen.value() = starts.size() - 1;
             } else {
                 members.insert(name, starts.size() - 1);
@@ -279,9 +288,15 @@ private:
             return true;
         }
         default:
-            // Any other escaped ASCII character stands for itself ('"', '\\', '/' among them).
-            if (c >= 0x80)
-                return fail(QJsonParseError::IllegalEscapeSequence);
+            if (c >= 0x80) {
+                // Qt reads an escaped byte of a UTF-8 sequence as a sign-extended code point
+                // and writes its surrogate halves; names must be decoded as Qt decodes them.
+                const uint code = 0xFFFFFF00u | c;
+                put(text, QChar(ushort((code >> 10) + 0xD7C0)));
+                put(text, QChar(ushort((code & 0x3FF) + 0xDC00)));
+                return true;
+            }
+            // Any other escaped character stands for itself ('"', '\\', '/' among them).
             put(text, QChar(c));
             return true;
         }
@@ -342,8 +357,15 @@ private:
             } else if (c < 0x80) {
                 put(text, QChar(c));
                 ++m_at;
-            } else if (!readUtf8(text)) {
-                return false;
+            } else {
+                const char* sequence = m_at;
+                if (!readUtf8(text))
+                    return false;
+                if (m_at - sequence == 3 && uchar(sequence[0]) == 0xEF && uchar(sequence[1]) == 0xBB
+                    && uchar(sequence[2]) == 0xBF) {
+                    const int at = int(sequence - m_begin);
+                    m_edits.append(Edit{at, at + 3, "\\ufeff"});
+                }
             }
         }
     }
@@ -353,7 +375,7 @@ private:
     const char* const m_begin;
     int m_depth = 0;
     QJsonParseError::ParseError m_error = QJsonParseError::NoError;
-    QVector<QPair<int, int>> m_replaced;
+    QVector<Edit> m_edits;
 };
 
 } // namespace
@@ -363,20 +385,20 @@ QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)
     Scanner scanner(text);
     if (!scanner.scan(error))
         return QJsonDocument();
-    if (scanner.replaced().isEmpty())
+    if (scanner.edits().isEmpty())
         return QJsonDocument::fromJson(text, error);
-    // Without the replaced members: what Qt would have kept of them. A replaced member
-    // inside another one goes with it.
-    QVector<QPair<int, int>> ranges = scanner.replaced();
-    std::sort(ranges.begin(), ranges.end());
+    // An edit inside a replaced member goes with the member.
+    QVector<Scanner::Edit> edits = scanner.edits();
+    std::sort(edits.begin(), edits.end());
     QByteArray kept;
-    kept.reserve(text.size());
+    kept.reserve(text.size() + 6 * edits.size());
     int from = 0;
-    for (const auto& range : qAsConst(ranges)) {
-        if (range.first < from)
+    for (const Scanner::Edit& edit : qAsConst(edits)) {
+        if (edit.from < from)
             continue;
-        kept.append(text.constData() + from, range.first - from);
-        from = range.second;
+        kept.append(text.constData() + from, edit.from - from);
+        kept.append(edit.with);
+        from = edit.to;
     }
     kept.append(text.constData() + from, text.size() - from);
     return QJsonDocument::fromJson(kept, error);

@@ -8,12 +8,13 @@
 
 namespace orvlite {
 
-// Reads JSON text exactly as QJsonDocument::fromJson does (an object or an array at the
+// Reads JSON text as QJsonDocument::fromJson does (an object or an array at the
 // top after an optional UTF-8 byte-order mark, names in QJsonObject's order, the last of
 // repeated names winning, numbers as Qt reads them), without the leak of Qt 5.15's reader
 // on a repeated name whose first value is an object or an array: the text is checked
 // first, and members that a later one of the same name replaces are cut from it before
-// Qt reads it. Text from pages and from the service goes through here. On failure the
+// Qt reads it. A U+FEFF at a text's start stays too (Qt alone drops it there as a
+// byte-order mark). Text from pages and from the service goes through here. On failure the
 // answer is an empty document and `error` (when given) says why.
 ORVLITE_API QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr);
 
