@@ -81,7 +81,7 @@ void KCopilotManagerStub::receiveQuestion(const QString& copilotId, const QVaria
         return;
     const QString bubbleId = params.value(QStringLiteral("bubble_id")).toString();
     for (int seq = 0; seq < m_questionReplyCount; ++seq) {
-        invokeLater(target, {{QStringLiteral("bubble_id"), bubbleId},
+        invokeLater(copilotId, target, {{QStringLiteral("bubble_id"), bubbleId},
                              {QStringLiteral("msg_seq"), seq},
                              {QStringLiteral("content"), QStringLiteral("reply part %1").arg(seq)},
                              {QStringLiteral("is_end"), seq == m_questionReplyCount - 1}});
@@ -100,7 +100,7 @@ void KCopilotManagerStub::triggerBubble(const QString& copilotId, const QString&
     keep(copilotId, target);
     if (!m_autoAnswer)
         return;
-    invokeLater(target, {{QStringLiteral("bubble_id"), data.value(QStringLiteral("bubble_id")).toString()},
+    invokeLater(copilotId, target, {{QStringLiteral("bubble_id"), data.value(QStringLiteral("bubble_id")).toString()},
                          {QStringLiteral("trigger_id"), data.value(QStringLiteral("trigger_id")).toString()},
                          {QStringLiteral("trigger_type"), triggerType},
                          {QStringLiteral("result"), QStringLiteral("ok")}});
@@ -168,7 +168,7 @@ void KCopilotManagerStub::getSessMsgHistory(const QString& copilotId, const QVar
     const QVariantList messages{
         QVariantMap{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), QStringLiteral("question")}},
         QVariantMap{{QStringLiteral("role"), QStringLiteral("assistant")}, {QStringLiteral("content"), QStringLiteral("answer")}}};
-    invokeLater(target, {{QStringLiteral("data"), params.value(QStringLiteral("data"))},
+    invokeLater(copilotId, target, {{QStringLiteral("data"), params.value(QStringLiteral("data"))},
                          {QStringLiteral("source"), params.value(QStringLiteral("source"))},
                          {QStringLiteral("msg_list"), messages}});
 }
@@ -294,9 +294,16 @@ bool KCopilotManagerStub::invoke(const CopilotCallbackTarget& target, const QVar
                                      Q_ARG(QVariantMap, map));
 }
 
-void KCopilotManagerStub::invokeLater(const CopilotCallbackTarget& target, const QVariantMap& map)
+void KCopilotManagerStub::invokeLater(const QString& copilotId, const CopilotCallbackTarget& target,
+                                      const QVariantMap& map)
 {
-    // The guard travels with the answer: a receiver gone by then is not called.
+    // The guard travels with the answer: a receiver gone by then is not called, and a
+    // copilot destroyed by then gets no more answers (the manager forgot it).
     QMetaObject::invokeMethod(
-        this, [target, map]() { invoke(target, map); }, Qt::QueuedConnection);
+        this,
+        [this, copilotId, target, map]() {
+            if (m_liveCopilots.contains(copilotId))
+                invoke(target, map);
+        },
+        Qt::QueuedConnection);
 }

@@ -118,8 +118,8 @@ private:
     CopilotCallbackTarget target(const QString& copilotId, const QString& slotName) const;
     // Invokes slot(map) on the target now; false when the receiver is gone or has no such slot.
     static bool invoke(const CopilotCallbackTarget& target, const QVariantMap& map);
-    // The same, one event-loop turn later.
-    void invokeLater(const CopilotCallbackTarget& target, const QVariantMap& map);
+    // The same, one event-loop turn later, while the copilot is still live.
+    void invokeLater(const QString& copilotId, const CopilotCallbackTarget& target, const QVariantMap& map);
 
     QList<KCopilotManagerCall> m_calls;
     QStringList m_liveCopilots;
