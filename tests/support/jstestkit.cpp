@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <oleauto/kcomobject.h>
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
 
@@ -17,36 +18,18 @@ namespace {
 // {6D1E2A55-0B7C-4E0B-9A0E-3C5B7F1D2E44}: lets tests recognise their own functions.
 constexpr IID IID_TestFunction = {0x6D1E2A55, 0x0B7C, 0x4E0B, {0x9A, 0x0E, 0x3C, 0x5B, 0x7F, 0x1D, 0x2E, 0x44}};
 
-class TestFunction : public IUnknown
+class TestFunction : public oleauto::KComObject<IUnknown>
 {
 public:
     explicit TestFunction(int id) : m_id(id) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_TestFunction) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     int id() const { return m_id; }
 
+protected:
+    bool answers(REFIID riid) const override { return riid == IID_TestFunction; }
+
 private:
-    virtual ~TestFunction() = default;
+    ~TestFunction() override = default;
     int m_id;
-    ULONG m_refs = 1;
 };
 
 } // namespace
