@@ -21,6 +21,13 @@ QString func(const char* operation)
     return policy().handleName + QStringLiteral("::") + QLatin1String(operation);
 }
 
+// Without a channel there is no configuration to hand back, not an empty one.
+const QString& noLibraryText()
+{
+    static const QString text = QStringLiteral("copilot client library is not available");
+    return text;
+}
+
 int answerMap(kjs::Call& call, const QVariantMap& map)
 {
     IJSONValue* value = nullptr;
@@ -96,7 +103,12 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
     DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
     if (!proxy)
         return call.fail(policy().noProxyText);
-    const QVariantMap config = proxy->getCopilotCommonConfig();
+    bool available = false;
+    const QVariantMap config = proxy->getCopilotCommonConfig(&available);
+    if (!available) {
+        ailog::warning(func("getCopilotCommonConfig"), noLibraryText());
+        return call.fail(noLibraryText());
+    }
     ailog::info(func("getCopilotCommonConfig"),
                 QStringLiteral("copilotCommonConfig: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
     return answerMap(call, config);
@@ -113,7 +125,12 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
     const QVariantMap sceneSign = call.jsonMap();
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotSceneSign: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(sceneSign)));
-    const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign);
+    bool available = false;
+    const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign, &available);
+    if (!available) {
+        ailog::warning(func("getCopilotSceneConfig"), noLibraryText());
+        return call.fail(noLibraryText());
+    }
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotCommonCfg: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
     return answerMap(call, config);
