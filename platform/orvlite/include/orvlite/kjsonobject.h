@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QAtomicInt>
+#include <QHash>
 #include <QVector>
 
 #include "jsonvalue.h"
 
 namespace orvlite {
 
-// The host's own JSON object: members in insertion order, reference counted.
+// The host's own JSON object: members in insertion order, reference counted. Names are
+// indexed, so building and reading an object of n members takes time linear in n.
 class ORVLITE_API KJsonObject : public IJSONValue
 {
 public:
@@ -43,6 +45,7 @@ private:
 
     QAtomicInt m_refCount;
     QVector<QPair<QString, KJSVariant>> m_members;
+    QHash<QString, int> m_index; // name → position in m_members
 };
 
 } // namespace orvlite
