@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QHash>
 #include <QVector>
+
+#include <oleauto/kcomobject.h>
 
 #include "jsonvalue.h"
 
@@ -10,15 +11,11 @@ namespace orvlite {
 
 // The host's own JSON object: members in insertion order, reference counted. Names are
 // indexed, so building and reading an object of n members takes time linear in n.
-class ORVLITE_API KJsonObject : public IJSONValue
+class ORVLITE_API KJsonObject : public oleauto::KComObject<IJSONValue>
 {
 public:
     KJsonObject();
     static KJsonObject* create() { return new KJsonObject; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     int STDMETHODCALLTYPE size() override;
     int STDMETHODCALLTYPE getEntries(int count, KJSVariant* names, KJSVariant* values) override;
@@ -38,12 +35,14 @@ public:
     QString STDMETHODCALLTYPE getString(const QString& name, const QString& defaultValue) override;
     HRESULT STDMETHODCALLTYPE getObject(const QString& name, IJSONValue** out) override;
 
+protected:
+    bool answers(REFIID riid) const override;
+
 private:
-    virtual ~KJsonObject();
+    ~KJsonObject() override;
     int indexOf(const QString& name) const;
     const KJSVariant* find(const QString& name) const;
 
-    QAtomicInt m_refCount;
     QVector<QPair<QString, KJSVariant>> m_members;
     QHash<QString, int> m_index; // name → position in m_members
 };
