@@ -9,6 +9,7 @@
 
 #include <hostapp/kcoreapplication.h>
 #include <orvlite/kjsapiutil.h>
+#include <orvlite/kjsontext.h>
 
 #include "client/aicopilotutils.h"
 #include "host/kailog.h"
@@ -28,7 +29,7 @@ QJsonObject sceneToJson(const SessionScene& scene)
 QVariant answerData(const QByteArray& bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonDocument document = orvlite::parseJson(bytes, &error);
     if (document.isObject())
         return document.object().toVariantMap();
     if (document.isArray())

@@ -133,6 +133,28 @@ TEST(CopilotUtils, CheckIpcResultReadsTheErrorCodeAsText)
     }
 }
 
+TEST(CopilotUtils, AnswerDataWithRepeatedNamesKeepsTheLastValue)
+{
+    // A repeated name whose first value is an object or an array: the last value wins, and
+    // nothing leaks while the first one is dropped (the sanitizer build reports a leak).
+    const struct
+    {
+        const char* name;
+        QByteArray data;
+        QVariant expected;
+    } cases[] = {
+        {"object", "{\"a\":{\"b\":{}},\"a\":{\"c\":1}}", QVariantMap{{"a", QVariantMap{{"c", 1}}}}},
+        {"inside an array", "[{\"a\":[[1]],\"a\":2}]", QVariantList{QVariantMap{{"a", 2}}}},
+        {"text at a text's start", "{\"\xEF\xBB\xBFk\":\"\xEF\xBB\xBFv\"}",
+         QVariantMap{{QStringLiteral("\uFEFFk"), QStringLiteral("\uFEFFv")}}},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap data = ipcResultData(resultOf({{QStringLiteral("data"), c.data}}), {{"task_id", "t"}});
+        EXPECT_EQ(data.value("data"), c.expected) << c.name;
+        EXPECT_EQ(data.value("task_id"), QVariant("t")) << c.name;
+    }
+}
+
 TEST(CopilotUtils, WithoutManagerScenesAreEmptyAndRecordedAsFailure)
 {
     ASSERT_EQ(copilotManager(), nullptr);
