@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <hostapp/kcoreapplication.h>
@@ -562,6 +563,7 @@ TEST_F(EnergyStateTest, ScenarioDrivesTheHostServices)
     };
     hostapp::loadEnergyScenario(scenario, &accounts(), &qelmin());
     EXPECT_EQ(orvlite::KRuntime::appName(), "ZOM");
+    EXPECT_EQ(QCoreApplication::applicationName(), "ZOM"); // the name platform information gives
     EXPECT_EQ(KCoreApplication::coreInstance()->getUserId(), "u-100");
 
     core().calls.clear();
