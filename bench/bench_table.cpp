@@ -159,18 +159,18 @@ int main(int argc, char** argv)
             ratioText += QStringLiteral(" (%1× instructions)")
                              .arg(f.instructions.value(ours) / f.instructions.value(other), 0, 'f', 1);
         const QString goal = row.goal > 0
-            ? QStringLiteral("%1 %2× | %3").arg(QLatin1String(row.memory ? "<" : "≤")).arg(row.goal)
+            ? QStringLiteral("%1 %2× | %3").arg(QString::fromUtf8(row.memory ? "<" : "≤")).arg(row.goal)
                   .arg(QLatin1String(met ? "yes" : "no"))
             : QStringLiteral(" | ");
-        std::printf("| %s | %s | %s: %s | %s | %s |\n", row.what, qPrintable(text(ours)), row.otherLabel,
-                    qPrintable(text(other)), qPrintable(ratioText), qPrintable(goal));
+        std::printf("| %s | %s | %s: %s | %s | %s |\n", row.what, text(ours).toUtf8().constData(), row.otherLabel,
+                    text(other).toUtf8().constData(), ratioText.toUtf8().constData(), goal.toUtf8().constData());
     }
     if (f.logShare >= 0)
         std::printf("| logging that writes nothing, share of the synchronous call | %.1f%% of its instructions | | | < 5%% | %s |\n",
                     f.logShare * 100, f.logShare < 0.05 ? "yes" : "no");
     if (f.seconds.contains(QStringLiteral("log_line/file")) && f.seconds.contains(QStringLiteral("log_line/none")))
         std::printf("| one log line: nothing written / to a file | %s / %s | | | | |\n",
-                    qPrintable(timeText(f.seconds.value(QStringLiteral("log_line/none")))),
-                    qPrintable(timeText(f.seconds.value(QStringLiteral("log_line/file")))));
+                    timeText(f.seconds.value(QStringLiteral("log_line/none"))).toUtf8().constData(),
+                    timeText(f.seconds.value(QStringLiteral("log_line/file"))).toUtf8().constData());
     return 0;
 }
