@@ -14,8 +14,9 @@ class KHostProgram;
 
 // One page as the host runs it: its engine page, console, timers and the native side of
 // `host`. A page ends once: by host.exit, host.closeView, an uncaught exception (normal
-// runs), its time-out, or, in normal runs, when nothing is left to wait for (no timer,
-// no callback or listener held by the module).
+// runs), its time-out, or, in normal runs, when no one-shot work is left: no timer and no
+// request whose answers the copilot service still owes. Event listeners and callbacks the
+// module stores (notifications, energy) do not keep a page.
 class KHostPage : public QObject
 {
     Q_OBJECT
@@ -68,6 +69,8 @@ private:
     void onTimeout();
     void fireTimer(int id);
     void checkIdle();
+    // What keeps the page waiting, for a time-out's message; empty when nothing does.
+    QString pendingWork() const;
     QString scriptText(const QString& resource) const;
 
     KHostProgram* m_program;

@@ -2,7 +2,13 @@
 
 #include <QJSEngine>
 
+#include <cstdlib>
+#include <typeinfo>
 #include <vector>
+
+#if defined(__GNUC__)
+#  include <cxxabi.h>
+#endif
 
 namespace orvlite {
 
@@ -43,6 +49,53 @@ KQjsObjectBridge::Member KQjsObjectBridge::member(const QString& key)
 int KQjsObjectBridge::kind(const QString& key)
 {
     return member(key).kind;
+}
+
+JSMemberTable* KQjsObjectBridge::table()
+{
+    KQjsCore* core = m_page ? m_page->core() : nullptr;
+    if (!m_table && core && m_object) {
+        // Resolving any name builds the table and tells the registry which it is.
+        KQjsRegistry& registry = core->registry();
+        registry.forgetLastResolved();
+        m_object->resolveMember(nullptr, QString());
+        m_table = registry.lastResolvedTable();
+    }
+    return m_table;
+}
+
+QStringList KQjsObjectBridge::members()
+{
+    QStringList names;
+    if (JSMemberTable* t = table()) {
+        for (const JSMemberInfo& info : t->members()) {
+            if (!info.name.isEmpty() && !names.contains(info.name))
+                names.append(info.name);
+        }
+    }
+    return names;
+}
+
+QString KQjsObjectBridge::className() const
+{
+    if (!m_object)
+        return QStringLiteral("Object");
+    const char* mangled = typeid(*m_object).name();
+#if defined(__GNUC__)
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+#else
+    QString name = QString::fromLatin1(mangled);
+#endif
+    const int templateArguments = name.indexOf(QLatin1Char('<'));
+    if (templateArguments >= 0)
+        name.truncate(templateArguments);
+    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    if (name.startsWith(QLatin1String("KJObj")) && name.size() > 5)
+        name = name.mid(5);
+    return name.isEmpty() ? QStringLiteral("Object") : name;
 }
 
 QJSValue KQjsObjectBridge::answer(int status, const KJSVariant& result, const KJSVariant& error)

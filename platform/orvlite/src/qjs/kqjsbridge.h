@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <oleauto/kcomobject.h>
 #include <orvlite/qjscore.h>
@@ -26,6 +27,11 @@ public:
 
     // 0 unknown, 1 property, 2 method.
     Q_INVOKABLE int kind(const QString& key);
+    // The names of the object's member table, each once, in table order.
+    Q_INVOKABLE QStringList members();
+    // The object's class as a page author knows it: its implementation's type name
+    // without namespaces and without the module's "KJObj" prefix ("Copilot").
+    Q_INVOKABLE QString className() const;
     Q_INVOKABLE QJSValue get(const QString& key);
     Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments);
     Q_INVOKABLE void set(const QString& key, const QJSValue& value);
@@ -37,12 +43,15 @@ private:
         int kind = 0;
     };
     Member member(const QString& key);
+    // The object's member table (built on first use), or null.
+    JSMemberTable* table();
     // The call's value by the presentation rules: a written error throws.
     QJSValue answer(int status, const KJSVariant& result, const KJSVariant& error);
 
     QPointer<KQjsPage> m_page;
     IJSExtentionObject* m_object;
     QHash<QString, Member> m_members;
+    JSMemberTable* m_table = nullptr;
 };
 
 // A page function as the module holds it. The function itself stays in its page, so a

@@ -34,8 +34,6 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
     QJSEngine* engine = m_page->engine();
     if (!engine)
         return QJSValue();
-    if (depth > maxDepth)
-        return QJSValue(QJSValue::NullValue);
     switch (v.vt) {
     case VT_EMPTY:
         return QJSValue();
@@ -69,6 +67,8 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
     case KJSHostString:
         return QJSValue(textOf(v.bstrVal));
     case VT_BYREF | VT_VARIANT:
+        if (depth >= maxDepth)
+            return QJSValue(QJSValue::NullValue);
         return v.pvarVal ? toScript(*v.pvarVal, depth + 1) : QJSValue();
     case VT_UNKNOWN:
     case VT_DISPATCH: {
@@ -114,8 +114,12 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
     return out;
 }
 
+// As going out, a value keeps maxDepth levels of objects and arrays (and references); one
+// nested deeper arrives as null.
 QJSValue KQjsValueConverter::objectToScript(IJSONValue* json, int depth)
 {
+    if (depth >= maxDepth)
+        return QJSValue(QJSValue::NullValue);
     if (m_hostAncestors.contains(json))
         return QJSValue(QJSValue::NullValue); // a cycle: cut here
     m_hostAncestors.append(json);
@@ -134,6 +138,8 @@ QJSValue KQjsValueConverter::objectToScript(IJSONValue* json, int depth)
 QJSValue KQjsValueConverter::arrayToScript(SAFEARRAY* array, int depth)
 {
     QJSEngine* engine = m_page->engine();
+    if (depth >= maxDepth)
+        return QJSValue(QJSValue::NullValue);
     VARTYPE elementType = VT_EMPTY;
     if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &elementType))
         || elementType != VT_VARIANT)
@@ -180,8 +186,8 @@ KJSVariant KQjsValueConverter::fromScript(const QJSValue& value, int depth)
         return m_page->holdFunction(value);
     if (depth >= maxDepth)
         return KJSVariant::null();
-    if (value.isDate())
-        return KJSVariant::fromString(value.toDateTime().toString(Qt::ISODateWithMs));
+    if (value.isDate()) // the instant in UTC, so it reads the same on every machine
+        return KJSVariant::fromString(value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
     if (value.isRegExp() || value.isError())
         return KJSVariant::fromString(value.toString());
     if (value.isQObject())
