@@ -10,13 +10,15 @@
 
 #include <orvlite/qjscore.h>
 
+#include "kpagerun.h"
+
 class KHostProgram;
 
 // One page as the host runs it: its engine page, console, timers and the native side of
 // `host`. A page ends once: by host.exit, host.closeView, an uncaught exception (normal
 // runs), its time-out, or, in normal runs, when nothing is left to wait for (no timer,
 // no callback or listener held by the module).
-class KHostPage : public QObject
+class KHostPage : public KPageRun
 {
     Q_OBJECT
     Q_PROPERTY(QString viewId READ viewId CONSTANT)
@@ -31,10 +33,10 @@ public:
     QString file() const { return m_file; }
     QString viewId() const { return m_viewId; }
     QString docId() const { return m_docId; }
-    bool ended() const { return m_ended; }
-    int exitCode() const { return m_exitCode; }
-    int passed() const { return m_passed; }
-    int failed() const { return m_failed; }
+    bool ended() const override { return m_ended; }
+    int exitCode() const override { return m_exitCode; }
+    int passed() const override { return m_passed; }
+    int failed() const override { return m_failed; }
     orvlite::KQjsPage* page() const { return m_page; }
     std::atomic<bool>& timedOutFlag() { return m_timedOut; }
 
@@ -50,9 +52,6 @@ public:
     Q_INVOKABLE QStringList controlNames() const;
     Q_INVOKABLE void testFailed(const QString& name, const QString& message);
     Q_INVOKABLE void testsFinished(int passed, int failed);
-
-signals:
-    void sigEnded();
 
 private:
     struct Timer

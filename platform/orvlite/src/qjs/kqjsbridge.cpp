@@ -26,15 +26,9 @@ KQjsObjectBridge::Member KQjsObjectBridge::member(const QString& key)
     Member found;
     KQjsCore* core = m_page ? m_page->core() : nullptr;
     if (core && m_object) {
-        KQjsRegistry& registry = core->registry();
-        found.id = m_object->resolveMember(nullptr, key);
-        JSMemberTable* table = registry.lastResolvedTable();
-        if (found.id > 0 && table) {
-            if (registry.findMember(table, found.id, JSMemberGet))
-                found.kind = 1;
-            else if (registry.findMember(table, found.id, JSMemberCall))
-                found.kind = 2;
-        }
+        const KJSPageMember m = pageMember(core->registry(), m_object, key);
+        found.id = m.id;
+        found.kind = m.kind;
     }
     m_members.insert(key, found);
     return found;
@@ -49,12 +43,8 @@ QJSValue KQjsObjectBridge::answer(int status, const KJSVariant& result, const KJ
 {
     if (!m_page)
         return QJSValue();
-    if (status != 0 && !error.isEmptyOrNull()) {
-        QString message;
-        if (error.vt() == VT_ERROR)
-            message = QStringLiteral("error 0x%1").arg(quint32(error.raw().scode), 8, 16, QLatin1Char('0'));
-        else
-            message = error.toText(QString());
+    QString message;
+    if (pageThrows(status, error, &message)) {
         m_page->engine()->throwError(message);
         return QJSValue();
     }
