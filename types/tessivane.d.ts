@@ -20,7 +20,8 @@ declare namespace tessivane {
     /** What an answer of the copilot service carries. */
     interface Answer {
         task_id?: string;
-        error_code?: string;
+        /** As the service sent it: a text or a number. */
+        error_code?: string | number;
         error_message?: string;
         msg_finished?: boolean;
         /** The answer's content, parsed when it is JSON text. */

@@ -288,24 +288,24 @@ void KChatSessionHandle::onHandleResponseResult(const QString& taskId, const mir
         errorText = QStringLiteral("taskId is empty");
     else if (it == m_requestIdJsCallBack.constEnd())
         errorText = QStringLiteral("requestId is not in m_requestIdJsCallBack");
-    else if (it->jsCallBackFunc.isEmptyOrNull())
-        errorText = QStringLiteral("jsCallBackFunc is empty");
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
         return;
     }
     // A copy: the callback may start new requests, and the entry may go first.
     const PendingJsCallBack pending = *it;
-    bool finished = false;
-    if (!checkIpcResult(result, nullptr, nullptr)) {
+    const bool failed = !checkIpcResult(result, nullptr, nullptr);
+    const bool finished = failed || result.values.value(QStringLiteral("msg_finished")).toBool();
+    if (failed)
         ailog::warning(name, QStringLiteral("%1, taskId: %2, fail to request").arg(prefix(), taskId));
-        finished = true;
-    } else {
-        finished = result.values.value(QStringLiteral("msg_finished")).toBool();
-    }
+    // A finished request goes whether or not there is a callback to call.
     if (finished) {
         ailog::info(name, QStringLiteral("%1, taskId: %2, response is finished").arg(prefix(), taskId));
         m_requestIdJsCallBack.remove(taskId);
+    }
+    if (pending.jsCallBackFunc.isEmptyOrNull()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: jsCallBackFunc is empty").arg(prefix()));
+        return;
     }
     const QVariantMap data = ipcResultData(result, {{QStringLiteral("task_id"), taskId}});
     kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));

@@ -25,9 +25,11 @@ QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, cons
     return request->asyncCall(member, argument, receiver, slot);
 }
 
-QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig()
+QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig(bool* available)
 {
     ICopilotRequestChannel* request = channel();
+    if (available)
+        *available = request != nullptr;
     if (!request) {
         logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig"));
         return QVariantMap();
@@ -35,9 +37,11 @@ QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig()
     return request->getCopilotCommonConfig();
 }
 
-QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig(const QVariantMap& scene)
+QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig(const QVariantMap& scene, bool* available)
 {
     ICopilotRequestChannel* request = channel();
+    if (available)
+        *available = request != nullptr;
     if (!request) {
         logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig"));
         return QVariantMap();
@@ -81,12 +85,12 @@ TESSIVANE_REQUEST_SEND(getSessMsgHistory, ipcmethod::kGetSessMsgHistory)
 TESSIVANE_REQUEST_SEND(getUserSessList, ipcmethod::kGetUserSessList)
 #undef TESSIVANE_REQUEST_SEND
 
-QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig()
+QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig(bool* available)
 {
-    return d->getCopilotCommonConfig();
+    return d->getCopilotCommonConfig(available);
 }
 
-QVariantMap DErazeviVerezoRequestProxy::getCopilotSceneConfig(const QVariantMap& scene)
+QVariantMap DErazeviVerezoRequestProxy::getCopilotSceneConfig(const QVariantMap& scene, bool* available)
 {
-    return d->getCopilotSceneConfig(scene);
+    return d->getCopilotSceneConfig(scene, available);
 }

@@ -13,8 +13,8 @@ public:
     ICopilotRequestChannel* channel();
     QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
                       const QString& slot);
-    QVariantMap getCopilotCommonConfig();
-    QVariantMap getCopilotSceneConfig(const QVariantMap& scene);
+    QVariantMap getCopilotCommonConfig(bool* available);
+    QVariantMap getCopilotSceneConfig(const QVariantMap& scene, bool* available);
 
 private:
     KCopilotChannelHolder<ICopilotRequestChannel> m_channel;
@@ -41,8 +41,10 @@ public:
     TESSIVANE_REQUEST_OPERATION(getUserSessList)
 #undef TESSIVANE_REQUEST_OPERATION
 
-    QVariantMap getCopilotCommonConfig();
-    QVariantMap getCopilotSceneConfig(const QVariantMap& scene);
+    // *available (when given) tells whether a channel answered: without one the map is
+    // empty only because nobody could be asked.
+    QVariantMap getCopilotCommonConfig(bool* available = nullptr);
+    QVariantMap getCopilotSceneConfig(const QVariantMap& scene, bool* available = nullptr);
 
 private:
     QString send(const QString& method, const QString& data, QObject* receiver, const QString& slot,

@@ -11,6 +11,7 @@
 #include <orvlite/kjsapiutil.h>
 
 #include "client/aicopilotutils.h"
+#include "host/kailog.h"
 
 namespace copilotutils {
 
@@ -19,6 +20,28 @@ namespace {
 QJsonObject sceneToJson(const SessionScene& scene)
 {
     return QJsonObject{{QStringLiteral("type"), scene.type}, {QStringLiteral("symbol"), scene.symbol}};
+}
+
+// An answer's "data" bytes as the page gets them: an object as an object, an array as an
+// array, anything else as its text. Text that opens like JSON but does not parse is worth
+// a warning; plain text is not.
+QVariant answerData(const QByteArray& bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isObject())
+        return document.object().toVariantMap();
+    if (document.isArray())
+        return document.array().toVariantList();
+    const QString text = QString::fromUtf8(bytes);
+    const QString trimmed = text.trimmed();
+    if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
+        ailog::warning(QStringLiteral("copilotutils::ipcResultData"),
+                       QStringLiteral("data is malformed json (%1 at offset %2), delivered as text")
+                           .arg(error.errorString())
+                           .arg(error.offset));
+    }
+    return text;
 }
 
 QJsonArray scenesToJson(const QList<SessionScene>& scenes)
@@ -172,7 +195,7 @@ QVariantMap ipcResultData(const mirelo::VIraduzuIpcResult& result, QVariantMap m
 {
     for (auto it = result.values.constBegin(); it != result.values.constEnd(); ++it) {
         if (it.key() == QLatin1String("data"))
-            map.insert(it.key(), JsonHelper::convertByteArrayToQJson(it.value().toByteArray()).toVariantMap());
+            map.insert(it.key(), answerData(it.value().toByteArray()));
         else
             map.insert(it.key(), it.value());
     }

@@ -53,8 +53,9 @@ QJsonObject buildSessionListRequest(const QJsonObject& request, const QString& c
 bool checkIpcResult(const mirelo::VIraduzuIpcResult& result, QString* errorCode = nullptr,
                     QString* errorMessage = nullptr);
 
-// The result's entries added to the map, "data" parsed from its JSON bytes into a map;
-// an entry of the result replaces one the map already has.
+// The result's entries added to the map, "data" parsed from its JSON bytes (an object
+// into a map, an array into a list, other text kept as text); an entry of the result
+// replaces one the map already has.
 QVariantMap ipcResultData(const mirelo::VIraduzuIpcResult& result, QVariantMap map = QVariantMap());
 
 } // namespace copilotutils

@@ -63,9 +63,21 @@ KEnergyAssistHandle::KEnergyAssistHandle()
 
 KEnergyAssistHandle::~KEnergyAssistHandle() = default;
 
+void KEnergyAssistHandle::setShowPosition(const JSCallContext& page, const QString& position)
+{
+    m_showPositions.insert(pageOf(page), position);
+    m_lastShowPosition = position;
+}
+
+PendingJsCallBack KEnergyAssistHandle::pendingCallback(const PageKey& page, const QString& key) const
+{
+    return m_pendingCallbacks.value(qMakePair(page, key));
+}
+
 void KEnergyAssistHandle::getQelminConfig(const PendingJsCallBack& callback)
 {
-    m_pendingCallbacks.insert(kQelminKey, callback);
+    const PageKey page = pageOf(callback.context);
+    m_pendingCallbacks.insert(qMakePair(page, kQelminKey), callback);
     KCoreApplication* app = KCoreApplication::coreInstance();
     KPrivilegeResource* resource = app ? app->getPrivilegeResource() : nullptr;
     if (!resource)
@@ -73,16 +85,17 @@ void KEnergyAssistHandle::getQelminConfig(const PendingJsCallBack& callback)
     QPointer<KEnergyAssistHandle> self(this);
     resource->getQelminConfigAsync(
         QStringLiteral("AIZK1007"), QStringLiteral("ai_task_pane"), this,
-        [self](QelminStatus status, const QList<QJsonObject>& configs) {
+        [self, page](QelminStatus status, const QList<QJsonObject>& configs) {
             if (self)
-                self->onQelminConfigResult(status, configs);
+                self->onQelminConfigResult(page, status, configs);
         },
         false, 0, QVariantMap(), true);
 }
 
-void KEnergyAssistHandle::onQelminConfigResult(QelminStatus status, const QList<QJsonObject>& configs)
+void KEnergyAssistHandle::onQelminConfigResult(const PageKey& page, QelminStatus status,
+                                               const QList<QJsonObject>& configs)
 {
-    const PendingJsCallBack entry = m_pendingCallbacks.value(kQelminKey);
+    const PendingJsCallBack entry = pendingCallback(page, kQelminKey);
     if (!functionCallerAvailable() || !entry.context.isValid())
         return;
     if (status != QelminSuccess || configs.isEmpty()) {
@@ -95,8 +108,9 @@ void KEnergyAssistHandle::onQelminConfigResult(QelminStatus status, const QList<
 
 void KEnergyAssistHandle::updatePrivilegeInfo(const PendingJsCallBack& callback, bool fromNotification)
 {
+    const PageKey page = pageOf(callback.context);
     if (!fromNotification && callback.context.isValid())
-        m_pendingCallbacks.insert(kPrivilegeKey, callback);
+        m_pendingCallbacks.insert(qMakePair(page, kPrivilegeKey), callback);
     KAccountSdkProxy* accounts = accountService();
     IAccount* account = accounts ? accounts->getAccount(QString()) : nullptr;
     IPrivilegeService* service = account ? account->privilegeService() : nullptr;
@@ -104,9 +118,9 @@ void KEnergyAssistHandle::updatePrivilegeInfo(const PendingJsCallBack& callback,
         return;
     QPointer<KEnergyAssistHandle> self(this);
     service->queryPrivilegesAsync(energytip::queriedPrivilegeNames(), this,
-                                  [self, fromNotification](QObject*, const KPrivilegeInfoMap& privileges) {
+                                  [self, page, fromNotification](QObject*, const KPrivilegeInfoMap& privileges) {
                                       if (self)
-                                          self->onPrivilegeInfoResult(privileges, fromNotification);
+                                          self->onPrivilegeInfoResult(page, privileges, fromNotification);
                                   });
 }
 
@@ -115,22 +129,23 @@ void KEnergyAssistHandle::onNotifyShowConsumeTip()
     updatePrivilegeInfo(PendingJsCallBack(), true);
 }
 
-void KEnergyAssistHandle::onPrivilegeInfoResult(const KPrivilegeInfoMap& privileges, bool fromNotification)
+void KEnergyAssistHandle::onPrivilegeInfoResult(const PageKey& page, const KPrivilegeInfoMap& privileges,
+                                                bool fromNotification)
 {
     if (!KJObjAiEnergy::rememberedObject() || !functionCallerAvailable())
         return;
-    const PendingJsCallBack target =
-        fromNotification ? PendingJsCallBack() : m_pendingCallbacks.value(kPrivilegeKey);
+    const PendingJsCallBack target = fromNotification ? PendingJsCallBack() : pendingCallback(page, kPrivilegeKey);
+    const QString showPosition = fromNotification ? m_lastShowPosition : m_showPositions.value(page);
 
     KCoreApplication* app = KCoreApplication::coreInstance();
     const KEnergyMarkers markers(app ? app->getUserId() : QString());
     const KEnergyTipDecision decision(m_qelmin, markers);
     KEnergyTipDecision::Outcome outcome =
-        decision.evaluate(privileges, m_qelmin.showSwitch(m_showPosition), orvlite::KRuntime::appName(),
+        decision.evaluate(privileges, m_qelmin.showSwitch(showPosition), orvlite::KRuntime::appName(),
                           target.context.isValid(), QDateTime::currentSecsSinceEpoch(), m_energy);
     if (outcome.evaluated)
         outcome.map.insert(QStringLiteral("collectInfo"),
-                           energyusage::usageData(QVariantMap(), m_showPosition, m_energy));
+                           energyusage::usageData(QVariantMap(), showPosition, m_energy));
     deliverState(target, outcome.map);
 }
 
@@ -146,49 +161,50 @@ void KEnergyAssistHandle::deliverState(const PendingJsCallBack& target, const QV
 
 void KEnergyAssistHandle::openCustomConfigDialog(const QString& dlgType, const PendingJsCallBack& callback)
 {
-    m_pendingCallbacks.insert(kConsumeDlgKey, callback);
+    const PageKey page = pageOf(callback.context);
+    m_pendingCallbacks.insert(qMakePair(page, kConsumeDlgKey), callback);
     if (dlgType == QLatin1String("payDlg"))
-        showPayDialog();
+        showPayDialog(page);
     else if (dlgType == QLatin1String("privilegeDlg"))
-        showConfiguredDialog(QStringLiteral("privilegeDialog"));
+        showConfiguredDialog(page, QStringLiteral("privilegeDialog"));
     else if (dlgType == QLatin1String("consumeDlg"))
-        showConfiguredDialog(QStringLiteral("consumeDialog"));
+        showConfiguredDialog(page, QStringLiteral("consumeDialog"));
 }
 
-bool KEnergyAssistHandle::dialogCallback(PendingJsCallBack& entry) const
+bool KEnergyAssistHandle::dialogCallback(const PageKey& page, PendingJsCallBack& entry) const
 {
     // A copy: the host calls below may come back into this handle.
-    entry = m_pendingCallbacks.value(kConsumeDlgKey);
+    entry = pendingCallback(page, kConsumeDlgKey);
     return entry.context.isValid() && functionCallerAvailable();
 }
 
-void KEnergyAssistHandle::showPayDialog()
+void KEnergyAssistHandle::showPayDialog(const PageKey& page)
 {
     PendingJsCallBack entry;
-    if (!dialogCallback(entry))
+    if (!dialogCallback(page, entry))
         return;
     const energydlg::Outcome outcome = energydlg::openPayDialog(m_qelmin);
-    deliverDialogReport(entry, outcome.configured, outcome.report);
+    deliverDialogReport(page, entry, outcome);
 }
 
-void KEnergyAssistHandle::showConfiguredDialog(const QString& dialogName)
+void KEnergyAssistHandle::showConfiguredDialog(const PageKey& page, const QString& dialogName)
 {
     PendingJsCallBack entry;
-    if (!dialogCallback(entry))
+    if (!dialogCallback(page, entry))
         return;
     const auto dialog = dialogName == QLatin1String("consumeDialog") ? energydlg::ConfiguredDialog::Consume
                                                                       : energydlg::ConfiguredDialog::Privilege;
     const energydlg::Outcome outcome = energydlg::openConfiguredDialog(m_qelmin, m_qelmin.m_valueBtn, dialog);
-    deliverDialogReport(entry, outcome.configured, outcome.report);
+    deliverDialogReport(page, entry, outcome);
 }
 
-void KEnergyAssistHandle::deliverDialogReport(const PendingJsCallBack& entry, bool configured,
-                                              const QVariantMap& report)
+void KEnergyAssistHandle::deliverDialogReport(const PageKey& page, const PendingJsCallBack& entry,
+                                              const energydlg::Outcome& outcome)
 {
-    if (!configured) {
-        callBack(entry, false, QStringLiteral("qelmin config is empty"), QVariantMap());
+    if (!outcome.failure.isEmpty()) {
+        callBack(entry, false, outcome.failure, QVariantMap());
         return;
     }
-    const QVariantMap collectInfo = energyusage::usageData(report, m_showPosition, m_energy);
+    const QVariantMap collectInfo = energyusage::usageData(outcome.report, m_showPositions.value(page), m_energy);
     callBack(entry, true, QString(), {{QStringLiteral("collectInfo"), collectInfo}});
 }

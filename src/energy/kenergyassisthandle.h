@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <hostapp/iaccount.h>
@@ -11,6 +12,7 @@
 
 #include "jsobject/kjsargs.h"
 #include "kenergyconfig.h"
+#include "kenergydialogs.h"
 #include "kenergytipdecision.h"
 
 // The energy assistant: fetches the remote tip configuration, evaluates the signed-in
@@ -24,12 +26,14 @@ public:
     // application object (the host services hang off it).
     static KEnergyAssistHandle* instance();
 
+    // Callbacks and show positions are kept per page (by the calling context), so
+    // pages sharing the process each get their own answers and state.
     void getQelminConfig(const PendingJsCallBack& callback);
     void updatePrivilegeInfo(const PendingJsCallBack& callback, bool fromNotification);
-    // Keeps the callback as the one dialog callback and opens the dialog of the type.
+    // Keeps the callback as the page's dialog callback and opens the dialog of the type.
     void openCustomConfigDialog(const QString& dlgType, const PendingJsCallBack& callback);
 
-    void setShowPosition(const QString& position) { m_showPosition = position; }
+    void setShowPosition(const JSCallContext& page, const QString& position);
 
 public slots:
     void onNotifyShowConsumeTip();
@@ -38,17 +42,26 @@ private:
     KEnergyAssistHandle();
     ~KEnergyAssistHandle() override;
 
-    void onQelminConfigResult(QelminStatus status, const QList<QJsonObject>& configs);
-    void onPrivilegeInfoResult(const KPrivilegeInfoMap& privileges, bool fromNotification);
+    // A page: the first number and the 64-bit number of its calling context.
+    using PageKey = QPair<qint32, qint64>;
+    static PageKey pageOf(const JSCallContext& context) { return PageKey(context.id, context.id64); }
+
+    void onQelminConfigResult(const PageKey& page, QelminStatus status, const QList<QJsonObject>& configs);
+    void onPrivilegeInfoResult(const PageKey& page, const KPrivilegeInfoMap& privileges, bool fromNotification);
     void deliverState(const PendingJsCallBack& target, const QVariantMap& state);
-    void showPayDialog();
-    void showConfiguredDialog(const QString& dialogName);
-    // The "consumeDlg" entry; false when it cannot be answered.
-    bool dialogCallback(PendingJsCallBack& entry) const;
-    void deliverDialogReport(const PendingJsCallBack& entry, bool configured, const QVariantMap& report);
+    PendingJsCallBack pendingCallback(const PageKey& page, const QString& key) const;
+    void showPayDialog(const PageKey& page);
+    void showConfiguredDialog(const PageKey& page, const QString& dialogName);
+    // The page's "consumeDlg" entry; false when it cannot be answered.
+    bool dialogCallback(const PageKey& page, PendingJsCallBack& entry) const;
+    void deliverDialogReport(const PageKey& page, const PendingJsCallBack& entry, const energydlg::Outcome& outcome);
 
     KEnergyConfig m_qelmin;
     KEnergyState m_energy;
-    QMap<QString, PendingJsCallBack> m_pendingCallbacks;
-    QString m_showPosition;
+    // Under "qelmin", "privilege" and "consumeDlg" per page.
+    QMap<QPair<PageKey, QString>, PendingJsCallBack> m_pendingCallbacks;
+    QMap<PageKey, QString> m_showPositions;
+    // The position a page named last: the privilege change event goes to every page at
+    // once, so it is evaluated for this one.
+    QString m_lastShowPosition;
 };

@@ -34,34 +34,41 @@ bool isWebUrl(const QString& address)
            && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-// The pay page is parented to whatever window is active; 0 when none is.
-void upgradeMember(const QString& csource)
+const QString kConfigEmpty = QStringLiteral("qelmin config is empty");
+
+// The pay page is parented to whatever window is active; 0 when none is. Answers why
+// it could not be opened, or an empty text.
+QString upgradeMember(const QString& csource)
 {
     KCoreApplication* app = KCoreApplication::coreInstance();
     KAccountSdkProxy* account = app ? app->getAccountSDK() : nullptr;
     if (!account)
-        return;
+        return QStringLiteral("account service unavailable");
     const qint64 parentWidget = qint64(reinterpret_cast<quintptr>(QApplication::activeWindow()));
     account->upgradeMember({{QStringLiteral("csource"), csource}, {QStringLiteral("parentWidget"), parentWidget}});
+    return QString();
 }
 
-void showInnerUrl(const QVariantMap& cfg)
+// Hands the framed page (link, its button text and size) to the host; answers why it
+// could not, or an empty text.
+QString showInnerUrl(const QString& link, const QString& buttonText, const QVariantMap& cfg)
 {
     KCoreApplication* app = KCoreApplication::coreInstance();
     KPrivilegeResource* resource = app ? app->getPrivilegeResource() : nullptr;
     if (!resource)
-        return;
+        return QStringLiteral("privilege resource unavailable");
     const QVariantMap innerUrl{
         {QStringLiteral("height"), cfg.value(QStringLiteral("height"))},
         {QStringLiteral("width"), cfg.value(QStringLiteral("width"))},
-        {QStringLiteral("link"), cfg.value(QStringLiteral("value_btn_url"))},
+        {QStringLiteral("link"), link},
     };
     const QVariantMap info{
-        {QStringLiteral("button_text"), cfg.value(QStringLiteral("value_btn_text"))},
+        {QStringLiteral("button_text"), buttonText},
         {QStringLiteral("jump_type"), QStringLiteral("innerurl")},
         {QStringLiteral("innerurl"), innerUrl},
     };
     resource->afterClickQelminInfo(JsonHelper::convertStringToQJson(JsonHelper::variantMapSerialize(info)));
+    return QString();
 }
 
 } // namespace
@@ -69,10 +76,9 @@ void showInnerUrl(const QVariantMap& cfg)
 Outcome openPayDialog(const KEnergyConfig& config)
 {
     Outcome outcome;
-    if (config.isEmpty())
+    outcome.failure = config.isEmpty() ? kConfigEmpty : upgradeMember(payCsource(config.m_hoverTips));
+    if (!outcome.failure.isEmpty())
         return outcome;
-    upgradeMember(payCsource(config.m_hoverTips));
-    outcome.configured = true;
     outcome.report = {
         {QStringLiteral("energy_action"), QStringLiteral("hover")},
         {QStringLiteral("button_name"), QStringLiteral("pay")},
@@ -87,22 +93,20 @@ Outcome openConfiguredDialog(const KEnergyConfig& config, const QVariantMap& cfg
     const bool consume = dialog == ConfiguredDialog::Consume;
     const QString url = text(cfg, consume ? "value_btn_url" : "url");
     const int control = cfg.value(QLatin1String(consume ? "value_btn_ctl" : "click_control")).toInt();
-    if (config.isEmpty() || url.isEmpty())
-        return outcome;
     // The address that would be opened must be a web page.
-    if ((control == 3 && !isWebUrl(url)) || (control == 2 && !isWebUrl(text(cfg, "value_btn_url"))))
+    if (config.isEmpty() || url.isEmpty() || ((control == 2 || control == 3) && !isWebUrl(url))) {
+        outcome.failure = kConfigEmpty;
         return outcome;
-    outcome.configured = true;
+    }
     QVariantMap& report = outcome.report;
-    report.insert(QStringLiteral("energy_action"), consume ? QStringLiteral("tips_show") : QStringLiteral("show"));
-    report.insert(QStringLiteral("button_name"), consume ? QStringLiteral("pay") : QStringLiteral("energy_icon"));
     switch (control) {
     case 1:
-        upgradeMember(payCsource(cfg));
+        outcome.failure = upgradeMember(payCsource(cfg));
         report.insert(QStringLiteral("next_page"), QStringLiteral("pay_page"));
         break;
     case 2:
-        showInnerUrl(cfg);
+        // The privilege dialog frames its own page; it has no button text of its own.
+        outcome.failure = showInnerUrl(url, consume ? text(cfg, "value_btn_text") : QString(), cfg);
         report.insert(QStringLiteral("next_page"), QStringLiteral("frame_url"));
         break;
     case 3:
@@ -112,6 +116,8 @@ Outcome openConfiguredDialog(const KEnergyConfig& config, const QVariantMap& cfg
     default:
         break;
     }
+    report.insert(QStringLiteral("energy_action"), consume ? QStringLiteral("tips_show") : QStringLiteral("show"));
+    report.insert(QStringLiteral("button_name"), consume ? QStringLiteral("pay") : QStringLiteral("energy_icon"));
     return outcome;
 }
 

@@ -11,8 +11,9 @@ namespace energydlg {
 
 struct Outcome
 {
-    // False: no configuration (or no URL for a configured dialog); nothing was opened.
-    bool configured = false;
+    // Why nothing was opened (no configuration, no URL, no host service); empty when
+    // the dialog opened.
+    QString failure;
     // "energy_action", "button_name", "next_page" (and "jump_url" for a tab).
     QVariantMap report;
 };

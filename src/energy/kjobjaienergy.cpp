@@ -38,8 +38,9 @@ int getQelminConfig(IJSExtentionObject* object, const JSCallContext* context, JS
     KEnergyAssistHandle* handle = KEnergyAssistHandle::instance();
     if (!handle)
         return kjs::setError(error, QStringLiteral("invalid handle"));
-    handle->setShowPosition(position);
-    handle->getQelminConfig(callbackOf(context, arguments));
+    const PendingJsCallBack callback = callbackOf(context, arguments);
+    handle->setShowPosition(callback.context, position);
+    handle->getQelminConfig(callback);
     return 0;
 }
 

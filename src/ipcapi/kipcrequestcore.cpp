@@ -184,24 +184,22 @@ void deliverResponse(const QString& handleName, RequestIdMap& requests, const QS
     }
     // A copy: the callback may start new requests and so change the map.
     const PendingJsCallBack pending = found.value();
-    if (pending.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(func, QStringLiteral("jsCallBackFunc is empty"));
-        return;
-    }
-
     QString errorCode;
     QString errorMessage;
-    bool finished = false;
-    if (!copilotutils::checkIpcResult(result, &errorCode, &errorMessage)) {
+    const bool failed = !copilotutils::checkIpcResult(result, &errorCode, &errorMessage);
+    const bool finished = failed || result.values.value(QStringLiteral("msg_finished")).toBool();
+    if (failed) {
         ailog::warning(func, QStringLiteral("fail to request, errorCode: %1, errorMessage: %2")
                                  .arg(errorCode, errorMessage));
-        finished = true;
-    } else {
-        finished = result.values.value(QStringLiteral("msg_finished")).toBool();
     }
+    // A finished request goes whether or not there is a callback to call.
     if (finished) {
         ailog::info(func, QStringLiteral("response is finished"));
         requests.remove(taskId);
+    }
+    if (pending.jsCallBackFunc.isEmptyOrNull()) {
+        ailog::warning(func, QStringLiteral("jsCallBackFunc is empty"));
+        return;
     }
 
     pending.call(true, QString(), copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}}));

@@ -21,6 +21,13 @@ QString func(const char* operation)
     return policy().handleName + QStringLiteral("::") + QLatin1String(operation);
 }
 
+// Without a channel there is no configuration to hand back, not an empty one.
+const QString& noLibraryText()
+{
+    static const QString text = QStringLiteral("copilot client library is not available");
+    return text;
+}
+
 void setMapResult(KJSVariant* result, const QVariantMap& map)
 {
     IJSONValue* value = nullptr;
@@ -107,7 +114,13 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(IJSExtentionObject
         kjs::setFailure(result, policy().noProxyText);
         return 1;
     }
-    const QVariantMap config = proxy->getCopilotCommonConfig();
+    bool available = false;
+    const QVariantMap config = proxy->getCopilotCommonConfig(&available);
+    if (!available) {
+        ailog::warning(func("getCopilotCommonConfig"), noLibraryText());
+        kjs::setFailure(result, noLibraryText());
+        return 1;
+    }
     ailog::info(func("getCopilotCommonConfig"),
                 QStringLiteral("copilotCommonConfig: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
     setMapResult(result, config);
@@ -130,7 +143,13 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(IJSExtentionObject*
     const QVariantMap sceneSign = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotSceneSign: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(sceneSign)));
-    const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign);
+    bool available = false;
+    const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign, &available);
+    if (!available) {
+        ailog::warning(func("getCopilotSceneConfig"), noLibraryText());
+        kjs::setFailure(result, noLibraryText());
+        return 1;
+    }
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotCommonCfg: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
     setMapResult(result, config);

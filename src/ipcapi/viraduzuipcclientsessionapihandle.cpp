@@ -71,9 +71,11 @@ int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(const QString& 
         DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
         if (!proxy || !operation)
             return ipccore::SendOutcome{};
-        return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
-                                                              ipccore::responseSlot(), input.source,
-                                                              QJsonObject::fromVariantMap(input.ext))};
+        const ipccore::SendOutcome outcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
+                                                                     ipccore::responseSlot(), input.source,
+                                                                     QJsonObject::fromVariantMap(input.ext))};
+        noteSessionRequest(chatSessionKey, outcome);
+        return outcome;
     };
     return ipccore::unifyRequest(policy(dataRequired), false, operation != nullptr, send, m_requestIdJsCallBack,
                                  object, context, arguments, result, error);
@@ -89,8 +91,10 @@ int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(const QString& chatSe
         if (!proxy)
             return ipccore::SendOutcome{};
         const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, true);
-        return ipccore::SendOutcome{
+        const ipccore::SendOutcome outcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
+        noteSessionRequest(chatSessionKey, outcome);
+        return outcome;
     };
     return ipccore::genericRequest(policy(true), send, m_requestIdJsCallBack, object, context, arguments, result,
                                    error);
@@ -132,7 +136,22 @@ void VIraduzuIpcClientSessionApiHandle::destroySessionProxy(const QString& chatS
     if (!proxy)
         return;
     m_sessionProxies.remove(chatSessionKey);
+    for (auto it = m_requestSessionKeys.begin(); it != m_requestSessionKeys.end();) {
+        if (it.value() == chatSessionKey) {
+            m_requestIdJsCallBack.remove(it.key());
+            it = m_requestSessionKeys.erase(it);
+        } else {
+            ++it;
+        }
+    }
     delete proxy;
+}
+
+void VIraduzuIpcClientSessionApiHandle::noteSessionRequest(const QString& chatSessionKey,
+                                                           const ipccore::SendOutcome& outcome)
+{
+    if (!outcome.taskId.isEmpty())
+        m_requestSessionKeys.insert(outcome.taskId, chatSessionKey);
 }
 
 int VIraduzuIpcClientSessionApiHandle::getChatSessionId(const QString& chatSessionKey, IJSExtentionObject*,
@@ -152,4 +171,6 @@ void VIraduzuIpcClientSessionApiHandle::onHandleResponseResult(const QString& ta
                                                                const mirelo::VIraduzuIpcResult& result)
 {
     ipccore::deliverResponse(handleName(), m_requestIdJsCallBack, taskId, result);
+    if (!m_requestIdJsCallBack.contains(taskId))
+        m_requestSessionKeys.remove(taskId);
 }

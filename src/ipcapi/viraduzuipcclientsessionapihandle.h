@@ -66,6 +66,11 @@ private:
                      JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
     void destroySessionProxy(const QString& chatSessionKey);
 
+    // Remembers which session a request went through, so that destroying that session
+    // drops its pending entries: their answers can never arrive once its proxy is gone.
+    void noteSessionRequest(const QString& chatSessionKey, const ipccore::SendOutcome& outcome);
+
     QMap<QString, DErazeviVerezoSessionProxy*> m_sessionProxies;
     ipccore::RequestIdMap m_requestIdJsCallBack;
+    QMap<QString, QString> m_requestSessionKeys; // task id to chat session key, while pending
 };

@@ -71,9 +71,9 @@ void KCertificationHandle::init()
 
     KPluginManager* manager = KPluginManager::getInstance();
     m_pluginObject = manager ? manager->getPluginInstanceObject(kPluginName) : nullptr;
-    if (m_pluginObject || !manager)
+    if (!manager)
         return;
-    // The plug-in may register its instance object later.
+    // The plug-in may register its instance object later, or replace it.
     connect(manager, &KPluginManager::pluginInstanceObjectRegisted, this,
             &KCertificationHandle::onPluginInstanceObjectRegisted);
 }
@@ -150,10 +150,12 @@ int KCertificationHandle::ask(Question question, const JSCallContext* context, J
 
     const bool handedOver = invoked && !requestId.isEmpty();
     if (handedOver) {
-        QMap<QString, PendingJsCallBack>& callbacks =
-            question == Question::ProtocolWidget ? m_widgetCallbacks : m_queryCallbacks;
-        callbacks.insert(requestId, PendingJsCallBack{context ? *context : JSCallContext::empty(),
-                                                      kjs::readValue(arguments, callbackIndex)});
+        const PendingJsCallBack entry{context ? *context : JSCallContext::empty(),
+                                      kjs::readValue(arguments, callbackIndex)};
+        if (question == Question::ProtocolWidget)
+            m_widgetCallbacks.insert(requestId, entry);
+        else
+            m_queryCallbacks.insert(QueryKey(question, requestId), entry);
     }
     KJSApiUtil::setRetVal(result, -1, QString(), handedOver);
     return 0;
@@ -169,23 +171,26 @@ bool KCertificationHandle::isFromPlugin() const
 
 void KCertificationHandle::onQueryIsAcceptedProtocol(const QString& requestId, bool result, bool isAccepted)
 {
-    answerQuery(requestId, QStringLiteral("isAccepted"), isAccepted, result);
+    answerQuery(Question::AcceptedProtocol, requestId, isAccepted, result);
 }
 
 void KCertificationHandle::onQueryUserCertification(const QString& requestId, bool result, bool isCertification)
 {
-    answerQuery(requestId, QStringLiteral("isCertification"), isCertification, result);
+    answerQuery(Question::UserCertification, requestId, isCertification, result);
 }
 
-void KCertificationHandle::answerQuery(const QString& requestId, const QString& answerKey, bool answer, bool result)
+void KCertificationHandle::answerQuery(Question question, const QString& requestId, bool answer, bool result)
 {
-    if (!isFromPlugin() || !m_queryCallbacks.contains(requestId) || !functionCallerAvailable())
+    const QueryKey key(question, requestId);
+    if (!isFromPlugin() || !m_queryCallbacks.contains(key) || !functionCallerAvailable())
         return;
     KComPtr<KJSONValue> data(new KJSONValue);
-    data->setValue(answerKey, answerBool(answer));
+    data->setValue(question == Question::AcceptedProtocol ? QStringLiteral("isAccepted")
+                                                          : QStringLiteral("isCertification"),
+                   answerBool(answer));
     data->setValue(QStringLiteral("result"), answerBool(result));
     // Taken out before the call, so a page callback that asks again cannot disturb it.
-    const PendingJsCallBack entry = m_queryCallbacks.take(requestId);
+    const PendingJsCallBack entry = m_queryCallbacks.take(key);
     kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 
 #include <orvlite/jscore.h>
@@ -40,11 +41,15 @@ private:
 
     void init();
     int ask(Question question, const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result);
-    void answerQuery(const QString& requestId, const QString& answerKey, bool answer, bool result);
+    void answerQuery(Question question, const QString& requestId, bool answer, bool result);
     bool isFromPlugin() const;
+
+    // The plug-in numbers each kind of question on its own, so an agreement and a
+    // certification question may share an id.
+    using QueryKey = QPair<Question, QString>;
 
     bool m_initialized = false;
     QPointer<QObject> m_pluginObject;
-    QMap<QString, PendingJsCallBack> m_queryCallbacks;
+    QMap<QueryKey, PendingJsCallBack> m_queryCallbacks;
     QMap<QString, PendingJsCallBack> m_widgetCallbacks;
 };

@@ -346,14 +346,20 @@ TEST_F(ChatSessionTest, FailedAnswerEndsTheRequestAndLaterAnswersAreDropped)
     EXPECT_TRUE(log.contains(prefix() + QStringLiteral(", taskId: %1, fail to request").arg(taskId)));
 }
 
-TEST_F(ChatSessionTest, MessageWithoutCallbackKeepsItsEntry)
+TEST_F(ChatSessionTest, MessageWithoutCallbackGoesWithItsFinishedAnswer)
 {
+    // One answer more after the end: it finds no entry.
+    script({{QStringLiteral("chat_msg_comment"),
+             QJsonArray{QJsonObject{{QStringLiteral("msg_finished"), true}},
+                        QJsonObject{{QStringLiteral("msg_finished"), false}}}}});
     ASSERT_EQ(establish().status, 0);
     LogCapture log;
     CallResult r = call(session, QStringLiteral("chatMsgComment"), {json({{QStringLiteral("data"), QStringLiteral("{}")}})});
     EXPECT_TRUE(r.map().value(QStringLiteral("success")).toBool());
-    ASSERT_TRUE(waitForLog(log, prefix() + QStringLiteral(", errorMsg: jsCallBackFunc is empty")));
-    EXPECT_FALSE(log.contains(QStringLiteral("response is finished")));
+    ASSERT_TRUE(waitForLog(log, prefix() + QStringLiteral(", errorMsg: requestId is not in m_requestIdJsCallBack")));
+    EXPECT_EQ(log.count(prefix() + QStringLiteral(", errorMsg: jsCallBackFunc is empty")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("response is finished")), 1);
+    EXPECT_TRUE(core().calls.empty());
 }
 
 TEST_F(ChatSessionTest, WebViewDestructionClosesTheSessionWithoutReceiver)

@@ -59,31 +59,40 @@ TEST_F(EnergyDialogTest, DialogsCallTheHostOrHandBackATabUrl)
         const char* type;
         QJsonObject button; // empty: the base configuration's
         QVariantMap report;
-        const char* csource; // null: no pay page
-        bool innerUrl;
+        const char* csource;    // null: no pay page
+        const char* innerLink;  // null: no framed page
+        const char* buttonText; // of the framed page
     } cases[] = {
         {"pay", "payDlg", {},
          {{"energy_action", "hover"}, {"button_name", "pay"}, {"next_page", "pay_page"}},
-         "energy_hover&payconfig=pc9&sku_key=sku7", false},
+         "energy_hover&payconfig=pc9&sku_key=sku7", nullptr, nullptr},
         {"consume, tab", "consumeDlg", {},
          {{"energy_action", "tips_show"}, {"button_name", "pay"}, {"next_page", "tab_url"},
           {"jump_url", "https://pay.example.test/more"}},
-         nullptr, false},
+         nullptr, nullptr, nullptr},
         {"consume, pay page", "consumeDlg",
          QJsonObject{{"value_btn_ctl", 1}, {"value_btn_url", "https://x.example.test"}, {"csource", "tip"},
                      {"payconfig", "p2"}, {"sku_key", "s3"}},
          {{"energy_action", "tips_show"}, {"button_name", "pay"}, {"next_page", "pay_page"}},
-         "tip&payconfig=p2&sku_key=s3", false},
+         "tip&payconfig=p2&sku_key=s3", nullptr, nullptr},
         {"consume, framed page", "consumeDlg", innerButton,
-         {{"energy_action", "tips_show"}, {"button_name", "pay"}, {"next_page", "frame_url"}}, nullptr, true},
+         {{"energy_action", "tips_show"}, {"button_name", "pay"}, {"next_page", "frame_url"}}, nullptr,
+         "https://plans.example.test/frame", "See plans"},
         {"consume, unknown control", "consumeDlg",
          QJsonObject{{"value_btn_ctl", 7}, {"value_btn_url", "https://x.example.test"}},
-         {{"energy_action", "tips_show"}, {"button_name", "pay"}}, nullptr, false},
+         {{"energy_action", "tips_show"}, {"button_name", "pay"}}, nullptr, nullptr, nullptr},
         {"privilege, tab", "privilegeDlg",
          QJsonObject{{"click_control", 3}, {"url", "https://energy.example.test/info"}},
          {{"energy_action", "show"}, {"button_name", "energy_icon"}, {"next_page", "tab_url"},
           {"jump_url", "https://energy.example.test/info"}},
-         nullptr, false},
+         nullptr, nullptr, nullptr},
+        // The privilege dialog frames its own page, not the consume button's.
+        {"privilege, framed page", "privilegeDlg",
+         QJsonObject{{"click_control", 2}, {"url", "https://energy.example.test/frame"}, {"height", 480},
+                     {"width", 640}, {"value_btn_url", "https://pay.example.test/more"},
+                     {"value_btn_text", "Get more"}},
+         {{"energy_action", "show"}, {"button_name", "energy_icon"}, {"next_page", "frame_url"}}, nullptr,
+         "https://energy.example.test/frame", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,13 +123,14 @@ TEST_F(EnergyDialogTest, DialogsCallTheHostOrHandBackATabUrl)
         } else {
             EXPECT_TRUE(accounts().upgradeRequests().isEmpty());
         }
-        if (c.innerUrl) {
+        if (c.innerLink) {
             ASSERT_EQ(qelmin().clickedInfos().size(), 1);
             const QJsonObject click = qelmin().clickedInfos().at(0);
-            EXPECT_EQ(click.value("button_text").toString(), "See plans");
+            EXPECT_TRUE(click.contains("button_text"));
+            EXPECT_EQ(click.value("button_text").toString(), c.buttonText);
             EXPECT_EQ(click.value("jump_type").toString(), "innerurl");
             const QJsonObject inner = click.value("innerurl").toObject();
-            EXPECT_EQ(inner.value("link").toString(), "https://plans.example.test/frame");
+            EXPECT_EQ(inner.value("link").toString(), c.innerLink);
             EXPECT_EQ(inner.value("height").toInt(), 480);
             EXPECT_EQ(inner.value("width").toInt(), 640);
         } else {
@@ -148,8 +158,8 @@ TEST_F(EnergyDialogTest, NoConfigurationOrNoUsableUrlIsReportedAndOpensNothing)
         {"consume, file url in a frame", "consumeDlg",
          withButton(QJsonObject{{"value_btn_ctl", 2}, {"value_btn_url", "file:///etc/passwd"}})},
         {"privilege, framed link that is no web page", "privilegeDlg",
-         withButton(QJsonObject{{"click_control", 2}, {"url", "https://ok.example.test"},
-                                {"value_btn_url", "data:text/html,hi"}})},
+         withButton(QJsonObject{{"click_control", 2}, {"url", "data:text/html,hi"},
+                                {"value_btn_url", "https://ok.example.test"}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +172,47 @@ TEST_F(EnergyDialogTest, NoConfigurationOrNoUsableUrlIsReportedAndOpensNothing)
         ASSERT_TRUE(called);
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.message, "qelmin config is empty");
+        EXPECT_TRUE(result.data.isEmpty());
+        EXPECT_TRUE(accounts().upgradeRequests().isEmpty());
+        EXPECT_TRUE(qelmin().clickedInfos().isEmpty());
+    }
+}
+
+TEST_F(EnergyDialogTest, AMissingHostServiceIsReportedNotAnOpenedDialog)
+{
+    const QJsonObject payButton{{"value_btn_ctl", 1}, {"value_btn_url", "https://x.example.test"}};
+    const QJsonObject frameButton{{"value_btn_ctl", 2}, {"value_btn_url", "https://x.example.test/frame"}};
+    const QJsonObject privilegeFrame{{"click_control", 2}, {"url", "https://x.example.test/frame"}};
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        QJsonObject button; // empty: the base configuration's
+        bool withoutAccounts; // else without the privilege resource
+        const char* message;
+    } cases[] = {
+        {"pay page", "payDlg", {}, true, "account service unavailable"},
+        {"consume, pay page", "consumeDlg", payButton, true, "account service unavailable"},
+        {"consume, framed page", "consumeDlg", frameButton, false, "privilege resource unavailable"},
+        {"privilege, framed page", "privilegeDlg", privilegeFrame, false, "privilege resource unavailable"},
+    };
+    KCoreApplication* app = KCoreApplication::coreInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fetch(c.button.isEmpty() ? baseConfig() : withButton(c.button));
+        accounts().clearRecords();
+        qelmin().clearRecords();
+        if (c.withoutAccounts)
+            app->setAccountSDK(nullptr);
+        else
+            app->setPrivilegeResource(nullptr);
+        bool called = false;
+        const CallbackArgs result = open(c.type, &called);
+        app->setAccountSDK(&accounts());
+        app->setPrivilegeResource(&qelmin());
+        ASSERT_TRUE(called);
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(result.data.isEmpty());
         EXPECT_TRUE(accounts().upgradeRequests().isEmpty());
         EXPECT_TRUE(qelmin().clickedInfos().isEmpty());

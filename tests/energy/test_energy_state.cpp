@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 
 #include <hostapp/kcoreapplication.h>
@@ -234,6 +235,43 @@ TEST_F(EnergyStateTest, RatioBoundsOfTheDecision)
     EXPECT_EQ(energytip::ratioText(0.375), "38%");
 }
 
+TEST_F(EnergyStateTest, StatusBoundsAreInclusive)
+{
+    // A share exactly on a bound belongs to the lower status.
+    const QVariantMap bounds{{"shortage", 0.1}, {"nervous", 0.3}};
+    struct Case
+    {
+        double ratio;
+        int status;
+    } cases[] = {{0.1, 2}, {std::nextafter(0.1, 1.0), 1}, {0.3, 1}, {std::nextafter(0.3, 1.0), 0}, {0, 2}};
+    for (const Case& c : cases)
+        EXPECT_EQ(energytip::energyStatus(c.ratio, bounds), c.status) << c.ratio;
+
+    // The same through the page, with figures and bounds that doubles hold exactly.
+    fetch(withMember(withMember(baseConfig(), "state_space", "shortage", 0.25), "state_space", "nervous", 0.5));
+    struct Points
+    {
+        qint64 consumed;
+        int status;
+    } points[] = {{768, 2}, {767, 1}, {512, 1}, {511, 0}};
+    for (const Points& p : points) {
+        setPoints(1024, p.consumed);
+        EXPECT_EQ(askState().data.value("energyStatus").toInt(), p.status) << p.consumed << "/1024";
+    }
+}
+
+TEST_F(EnergyStateTest, ARecordExpiringNowIsExpired)
+{
+    const qint64 now = 1700000000;
+    struct Case
+    {
+        qint64 expiry;
+        bool expired;
+    } cases[] = {{now - 1, true}, {now, true}, {now + 1, false}, {-1, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(energytip::isExpired(privilege("pts-1", 1000, 10, c.expiry), now), c.expired) << c.expiry;
+}
+
 TEST_F(EnergyStateTest, EveryHoverTipForm)
 {
     struct Case
@@ -372,6 +410,71 @@ TEST_F(EnergyStateTest, PointsPrivilegeAndShowPositionGateTheWidget)
     EXPECT_FALSE(askState().data.value("showWidget").toBool());
 }
 
+TEST_F(EnergyStateTest, EachPageGetsItsOwnAnswersAndShowPosition)
+{
+    struct Page
+    {
+        JSCallContext context;
+        const char* position;
+        int fetchFunction;
+        int stateFunction;
+        int dialogFunction;
+    };
+    const Page pages[] = {{pageContext(11, 1100), "task_pane", 31, 33, 35},
+                          {pageContext(12, 1200), "off_pane", 32, 34, 36}};
+    qelmin().setConfigs({baseConfig()});
+    setPoints(1000, 250);
+    // Both pages ask before any answer arrives; each answer reaches its own page.
+    auto askBoth = [&](const char* method, int Page::*functionOf, QVariantMap arguments) {
+        core().calls.clear();
+        for (const Page& page : pages) {
+            QVariantMap request = arguments;
+            if (request.contains("show_position"))
+                request.insert("show_position", page.position);
+            EXPECT_EQ(call(energy(), method, {json(request), function(page.*functionOf)}, page.context).status, 0);
+        }
+        drainEvents();
+        std::map<int, CallbackArgs> answers;
+        for (const RecordedCall& delivered : core().calls) {
+            const int id = functionId(delivered.function);
+            for (const Page& page : pages) {
+                if (page.*functionOf == id) {
+                    EXPECT_EQ(delivered.context.id, page.context.id);
+                    EXPECT_EQ(delivered.context.id64, page.context.id64);
+                }
+            }
+            EXPECT_EQ(answers.count(id), 0u) << "answered twice: " << id;
+            answers[id] = callbackArgs(delivered);
+        }
+        EXPECT_EQ(answers.size(), std::size(pages)) << method;
+        return answers;
+    };
+
+    std::map<int, CallbackArgs> fetched = askBoth("getQelminConfig", &Page::fetchFunction, {{"show_position", ""}});
+    for (const Page& page : pages) {
+        EXPECT_TRUE(fetched[page.fetchFunction].success) << page.position;
+    }
+
+    // The state follows each page's own position: on for the first, off for the second.
+    std::map<int, CallbackArgs> states = askBoth("updatePrivilegeInfo", &Page::stateFunction, {});
+    const CallbackArgs shown = states[pages[0].stateFunction];
+    EXPECT_TRUE(shown.data.value("showWidget").toBool());
+    EXPECT_EQ(shown.data.value("collectInfo").toMap().value("open_position").toString(), "task_pane");
+    EXPECT_EQ(states[pages[1].stateFunction].data, (QVariantMap{{"showWidget", false}}));
+
+    // A dialog reports the opening page's position, to that page's callback.
+    for (const Page& page : pages) {
+        SCOPED_TRACE(page.position);
+        core().calls.clear();
+        call(energy(), "openCustomConfigDialog", {json({{"DlgType", "consumeDlg"}}), function(page.dialogFunction)},
+             page.context);
+        ASSERT_EQ(core().calls.size(), 1u);
+        EXPECT_EQ(functionId(core().calls[0].function), page.dialogFunction);
+        EXPECT_EQ(callbackArgs(core().calls[0]).data.value("collectInfo").toMap().value("open_position").toString(),
+                  page.position);
+    }
+}
+
 TEST_F(EnergyStateTest, MissingAccountOrServiceEndsTheRequestQuietly)
 {
     fetch(baseConfig());
@@ -460,6 +563,7 @@ TEST_F(EnergyStateTest, ScenarioDrivesTheHostServices)
     };
     hostapp::loadEnergyScenario(scenario, &accounts(), &qelmin());
     EXPECT_EQ(orvlite::KRuntime::appName(), "ZOM");
+    EXPECT_EQ(QCoreApplication::applicationName(), "ZOM"); // the name platform information gives
     EXPECT_EQ(KCoreApplication::coreInstance()->getUserId(), "u-100");
 
     core().calls.clear();

@@ -94,20 +94,17 @@ TEST_F(IpcNoLibraryTest, EveryRequestFailsWithAnEmptyTaskIdAndTheProxyLogLine)
     EXPECT_TRUE(core().calls.empty());
 }
 
-TEST_F(IpcNoLibraryTest, SynchronousQueriesAnswerEmptyValuesAsSuccess)
+TEST_F(IpcNoLibraryTest, ConfigurationQueriesFailAndTheSessionIdIsEmpty)
 {
     LogCapture log;
-    const CallResult common = call(requestObject(), QStringLiteral("getCopilotCommonConfig"));
-    EXPECT_EQ(common.status, 0);
-    EXPECT_TRUE(common.map().value(QStringLiteral("success")).toBool());
-    EXPECT_TRUE(common.map().contains(QStringLiteral("data")));
-    EXPECT_TRUE(common.map().value(QStringLiteral("data")).toMap().isEmpty());
-
-    const CallResult scene = call(requestObject(), QStringLiteral("getCopilotSceneConfig"),
-                                  {json({{QStringLiteral("copilotSceneSign"), QStringLiteral("s")}})});
-    EXPECT_EQ(scene.status, 0);
-    EXPECT_TRUE(scene.map().value(QStringLiteral("success")).toBool());
-    EXPECT_TRUE(scene.map().value(QStringLiteral("data")).toMap().isEmpty());
+    // No service is not an empty configuration.
+    const QString noLibrary = QStringLiteral("copilot client library is not available");
+    expectFailure(call(requestObject(), QStringLiteral("getCopilotCommonConfig")), noLibrary, "common");
+    expectFailure(call(requestObject(), QStringLiteral("getCopilotSceneConfig"),
+                       {json({{QStringLiteral("copilotSceneSign"), QStringLiteral("s")}})}),
+                  noLibrary, "scene");
+    EXPECT_FALSE(log.contains(QStringLiteral("copilotCommonConfig: ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("copilotCommonCfg: ")));
 
     const CallResult id = call(newSession(), QStringLiteral("getChatSessionId"));
     EXPECT_EQ(id.status, 0);

@@ -301,6 +301,34 @@ TEST_F(IpcClientTest, StreamedAnswersArriveInOrderAndLaterOnesAreDropped)
                                        "requestId is not in m_requestIdJsCallBack")), 1);
 }
 
+TEST_F(IpcClientTest, AnswerDataThatIsNoObjectKeepsItsContent)
+{
+    loadScenario(R"({"methods": {"get_guide_content": [
+        {"msg_finished": false, "data": [1, "a", {"b": true}]},
+        {"msg_finished": false, "data": "plain words"},
+        {"msg_finished": false, "data": " {\"a\": "},
+        {"msg_finished": false, "data": ""},
+        {"msg_finished": true, "data": {"a": 1}}]}})");
+    const QVariant expected[] = {
+        QVariantList{1, QStringLiteral("a"), QVariantMap{{QStringLiteral("b"), true}}},
+        QStringLiteral("plain words"),
+        QStringLiteral(" {\"a\": "),
+        QString(),
+        QVariantMap{{QStringLiteral("a"), 1}},
+    };
+    LogCapture log;
+    expectTaskId(call(ipcClient(), QStringLiteral("getGuideContent"),
+                      {json({{QStringLiteral("data"), QStringLiteral("d")}}), function(12)}),
+                 "answers");
+    ASSERT_TRUE(waitFinished(12));
+    const std::vector<CallbackArgs> answers = callbacksOf(12);
+    ASSERT_EQ(answers.size(), std::size(expected));
+    for (size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i].data.value(QStringLiteral("data")), expected[i]) << i;
+    // Only the text that opens like JSON and does not parse is worth a warning.
+    EXPECT_EQ(log.count(QStringLiteral("copilotutils::ipcResultData, warning: data is malformed json")), 1);
+}
+
 TEST_F(IpcClientTest, ErrorAnswerEndsTheRequestAndIsDelivered)
 {
     loadScenario(R"({"methods": {"get_preset_q_list": [
@@ -326,14 +354,38 @@ TEST_F(IpcClientTest, ErrorAnswerEndsTheRequestAndIsDelivered)
     EXPECT_TRUE(log.contains(QStringLiteral("fail to request, errorCode: 0, errorMessage: ")));
 }
 
-TEST_F(IpcClientTest, MissingCallbackKeepsTheEntryAndCallsNothing)
+TEST_F(IpcClientTest, MissingCallbackEntryGoesWithTheFinishedOrFailedAnswer)
 {
-    loadScenario(R"({"methods": {"commit_task": [{"msg_finished": false}, {"msg_finished": true}]}})");
-    LogCapture log;
-    expectTaskId(call(ipcClient(), QStringLiteral("commitTask"), {json({{QStringLiteral("data"), QStringLiteral("d")}})}),
-                 "no callback");
-    ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("warning: jsCallBackFunc is empty")) == 2; }));
-    EXPECT_FALSE(log.contains(QStringLiteral("response is finished")));
+    // Each request is answered once more after its end: that answer finds no entry.
+    loadScenario(R"({"methods": {
+        "commit_task": [{"msg_finished": false}, {"msg_finished": true}, {"msg_finished": false}],
+        "get_preset_q_list": [{"error_code": "E1", "msg_finished": false}, {"msg_finished": true}]}})");
+    struct Case
+    {
+        const char* name;
+        IJSExtentionObject* object;
+        const char* method;
+        KJSVariant argument;
+        const char* handle;
+        int emptyCallbackAnswers; // answers before the end, the ending one included
+    };
+    const std::vector<Case> cases = {
+        {"finished", ipcClient(), "commitTask", json({{QStringLiteral("data"), QStringLiteral("d")}}),
+         "VIraduzuIpcClientApiHandle", 2},
+        {"failed", requestObject(), "getPresetList", json({{QStringLiteral("data"), QVariantMap()}}),
+         "VIraduzuIpcClientRequestApiHandle", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        expectTaskId(call(c.object, QLatin1String(c.method), {c.argument}), c.name);
+        const QString func = QStringLiteral("%1::onHandleResponseResult, ").arg(QLatin1String(c.handle));
+        ASSERT_TRUE(waitFor([&] {
+            return log.contains(func + QStringLiteral("warning: requestId is not in m_requestIdJsCallBack"));
+        }));
+        EXPECT_EQ(log.count(func + QStringLiteral("warning: jsCallBackFunc is empty")), c.emptyCallbackAnswers);
+        EXPECT_EQ(log.count(func + QStringLiteral("info: response is finished")), 1);
+    }
     EXPECT_TRUE(testCore().calls.empty());
 }
 
@@ -444,6 +496,35 @@ TEST_F(IpcClientTest, SessionsHaveTheirOwnProxiesUntilDestroyed)
               QStringLiteral("chat_msg_comment"), params(QJsonObject::fromVariantMap(kData), QString(), QJsonObject()),
               kArgType);
     EXPECT_EQ(call(second, QStringLiteral("destroy")).status, 0);
+}
+
+TEST_F(IpcClientTest, DestroyingASessionReleasesItsPendingCallbacksOnly)
+{
+    // Never answered: only destroying its session can end such a request.
+    loadScenario(R"({"methods": {"paper_formatting": []}})");
+    IJSExtentionObject* first = newSession();
+    IJSExtentionObject* second = newSession();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const KJSVariant argument = json({{QStringLiteral("data"), kData}});
+    expectTaskId(call(first, QStringLiteral("paperFormatting"), {argument, function(31)}), "first");
+    expectTaskId(call(first, QStringLiteral("ipcAsyncCall"),
+                      {json({{QStringLiteral("action"), QStringLiteral("paper_formatting")}, {QStringLiteral("data"), kData}}),
+                       function(32)}),
+                 "first generic");
+    expectTaskId(call(second, QStringLiteral("paperFormatting"), {argument, function(33)}), "second");
+    for (int id : {31, 32, 33})
+        EXPECT_EQ(liveFunctions(id), 1) << id;
+
+    EXPECT_EQ(call(first, QStringLiteral("destroy")).status, 0);
+    EXPECT_EQ(liveFunctions(31), 0);
+    EXPECT_EQ(liveFunctions(32), 0);
+    EXPECT_EQ(liveFunctions(33), 1) << "the other session's request still waits";
+
+    EXPECT_EQ(call(second, QStringLiteral("destroy")).status, 0);
+    EXPECT_EQ(liveFunctions(33), 0);
+    drainEvents();
+    EXPECT_TRUE(testCore().calls.empty());
 }
 
 TEST_F(IpcClientTest, ConfigurationQueriesHandTheMapsBack)

@@ -73,3 +73,16 @@ test("a privilege change reaches the page as the notityShowConsumeTip event", fu
         host.account.notifyPrivilegeChanged();
     });
 });
+
+test("platform information and usage data name the same host application", function (done) {
+    var copilot = createCopilot({view_id: host.viewId});
+    var sign = copilot.getSceneSign();
+    copilot.destroy();
+    AiEnergy.getQelminConfig({show_position: "task_pane"}, function () {
+        AiEnergy.updatePrivilegeInfo({}, function (ok, message, state) {
+            assert.equal(state.collectInfo.comp, "zel", "the scenario's app_name");
+            assert.equal(sign.data.component, state.collectInfo.comp);
+            done();
+        });
+    });
+});

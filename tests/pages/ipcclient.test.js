@@ -128,3 +128,36 @@ test("InstructionCenter is one object; its calls need data as an object", functi
                   assert.equal(params.source, "");
               });
 });
+
+test("an answer's data arrives as the service sent it: object, array or text", function (done) {
+    host.copilotService.load({methods: {get_guess_tpl_list: [
+        {msg_finished: false, data: [1, "two"]},
+        {msg_finished: false, data: "plain text"},
+        {data: {n: 3}}]}});
+    var seen = [];
+    var result = CopilotIpcClient.getGuessTplList({data: "d"}, function (ok, message, data) {
+        seen.push(data.data);
+        if (!data.msg_finished)
+            return;
+        host.copilotService.reset();
+        assert.deepEqual(seen, [[1, "two"], "plain text", {n: 3}]);
+        done();
+    });
+    assert.equal(result.success, true, result.message);
+});
+
+test("an error code the service sends as a number reaches the page as a number", function (done) {
+    host.copilotService.load({methods: {commit_task: [{error_code: 40001, error_message: "quota exhausted"}]}});
+    CopilotIpcClient.commitTask({data: "{}"}, function (ok, message, data) {
+        host.copilotService.reset();
+        // A failed request is still a delivered answer: the code tells the page.
+        assert.equal(ok, true);
+        assert.equal(data.error_message, "quota exhausted");
+        var code = data.error_code;
+        // Also checked by the type check: the declaration must allow a number here.
+        if (typeof code !== "number")
+            throw new Error("error_code arrived as " + typeof code);
+        assert.equal(code.toFixed(0), "40001");
+        done();
+    });
+});

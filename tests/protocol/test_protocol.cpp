@@ -348,6 +348,35 @@ TEST_F(ProtocolTest, AQuestionUnderAnIdInUseReplacesTheWaitingCallback)
     EXPECT_EQ(calledFunctions(core().calls), (std::multiset<int>{62}));
 }
 
+TEST_F(ProtocolTest, AgreementAndCertificationUnderTheSameIdWaitApart)
+{
+    ASSERT_TRUE(mardenvox::setScenario(R"({"protocol": {"requestId": "shared-63", "answer": false},
+                                          "certification": {"requestId": "shared-63", "answer": false}})"));
+    EXPECT_EQ(isAccepted(QStringLiteral("privacy"), 63).map(), handedOver(true));
+    EXPECT_EQ(isCertified(64).map(), handedOver(true));
+
+    // Each answer reaches the callback of its own kind of question, once.
+    struct Step
+    {
+        const char* slot;
+        int function;
+        QVariantMap answer;
+    } steps[] = {
+        {"onQueryIsAcceptedProtocol", 63, {{"isAccepted", true}, {"result", true}}},
+        {"onQueryUserCertification", 64, {{"isCertification", false}, {"result", true}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.slot);
+        core().calls.clear();
+        const bool answer = step.answer.value(step.function == 63 ? "isAccepted" : "isCertification").toBool();
+        ASSERT_TRUE(invokeQueryAnswer(step.slot, QStringLiteral("shared-63"), true, answer));
+        ASSERT_TRUE(invokeQueryAnswer(step.slot, QStringLiteral("shared-63"), true, answer));
+        ASSERT_EQ(core().calls.size(), 1u);
+        EXPECT_EQ(functionId(core().calls[0].function), step.function);
+        EXPECT_EQ(answerOf(core().calls[0]), step.answer);
+    }
+}
+
 TEST_F(ProtocolTest, RefusedQuestionAnswersFalseAndStoresNothing)
 {
     struct Case

@@ -13,14 +13,18 @@ namespace {
 
 class ProtocolAtOnceTest : public ModuleTest
 {
+protected:
+    static bool loadPlugin()
+    {
+        KLibraries* libraries = KLibraries::getInstance();
+        return libraries && libraries->loadPluginByDllName(QStringLiteral("mardenvox"), QStringLiteral("mardenvox"),
+                                                           QStringLiteral("./addons/mardenvox"));
+    }
 };
 
 TEST_F(ProtocolAtOnceTest, PreloadedPluginIsUsedAtOnceAndInitRunsOnce)
 {
-    KLibraries* libraries = KLibraries::getInstance();
-    ASSERT_NE(libraries, nullptr);
-    ASSERT_TRUE(libraries->loadPluginByDllName(QStringLiteral("mardenvox"), QStringLiteral("mardenvox"),
-                                               QStringLiteral("./addons/mardenvox")));
+    ASSERT_TRUE(loadPlugin());
     ASSERT_NE(KPluginManager::getInstance()->getPluginInstanceObject(QStringLiteral("mardenvox")), nullptr);
 
     LogCapture log;
@@ -51,6 +55,31 @@ TEST_F(ProtocolAtOnceTest, PreloadedPluginIsUsedAtOnceAndInitRunsOnce)
     EXPECT_EQ(functionId(core().calls[1].function), 2);
     EXPECT_EQ(protocoltest::answerOf(core().calls[1]),
               (QVariantMap{{QStringLiteral("isAccepted"), true}, {QStringLiteral("result"), true}}));
+}
+
+TEST_F(ProtocolAtOnceTest, AReplacedInstanceObjectIsFoundAgain)
+{
+    ASSERT_TRUE(loadPlugin());
+    ASSERT_TRUE(mardenvox::attach());
+    IJSExtentionObject* protocol = protocoltest::protocolObject();
+    ASSERT_EQ(call(protocol, QStringLiteral("isUserCertification"), {function(3)}).status, 0);
+    drainEvents();
+
+    // Released: the gone object is no longer asked.
+    mardenvox::releaseInstance();
+    EXPECT_EQ(call(protocol, QStringLiteral("isUserCertification"), {function(4)}).status, 1);
+
+    // A new object under the plug-in's name answers from now on.
+    ASSERT_TRUE(mardenvox::registerInstance());
+    core().calls.clear();
+    const CallResult again = call(protocol, QStringLiteral("isUserCertification"), {function(5)});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.map(), (QVariantMap{{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()},
+                                        {QStringLiteral("data"), true}}));
+    EXPECT_EQ(mardenvox::questions().size(), 1);
+    drainEvents();
+    ASSERT_EQ(core().calls.size(), 1u);
+    EXPECT_EQ(functionId(core().calls[0].function), 5);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <map>
+
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
 
@@ -17,10 +19,17 @@ namespace {
 // {6D1E2A55-0B7C-4E0B-9A0E-3C5B7F1D2E44}: lets tests recognise their own functions.
 constexpr IID IID_TestFunction = {0x6D1E2A55, 0x0B7C, 0x4E0B, {0x9A, 0x0E, 0x3C, 0x5B, 0x7F, 0x1D, 0x2E, 0x44}};
 
+// Live test functions by id: what the module still holds of a page.
+std::map<int, int>& liveCounts()
+{
+    static std::map<int, int> counts;
+    return counts;
+}
+
 class TestFunction : public IUnknown
 {
 public:
-    explicit TestFunction(int id) : m_id(id) {}
+    explicit TestFunction(int id) : m_id(id) { ++liveCounts()[id]; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
     {
         if (!object)
@@ -44,7 +53,7 @@ public:
     int id() const { return m_id; }
 
 private:
-    virtual ~TestFunction() = default;
+    virtual ~TestFunction() { --liveCounts()[m_id]; }
     int m_id;
     ULONG m_refs = 1;
 };
@@ -85,6 +94,12 @@ KJSVariant function(int id)
     KJSVariant value = KJSVariant::fromUnknown(f);
     f->Release();
     return value;
+}
+
+int liveFunctions(int id)
+{
+    const auto it = liveCounts().find(id);
+    return it == liveCounts().end() ? 0 : it->second;
 }
 
 int functionId(const KJSVariant& value)

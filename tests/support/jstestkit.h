@@ -41,6 +41,8 @@ KJSVariant text(const QString& value);
 KJSVariant function(int id);
 // The id of a function() value, or -1.
 int functionId(const KJSVariant& value);
+// How many function() values of this id are still alive (held by anyone).
+int liveFunctions(int id);
 
 int memberId(IJSExtentionObject* object, const QString& name);
 CallResult call(IJSExtentionObject* object, const QString& name, KJSVariantList arguments = {},

@@ -1,5 +1,7 @@
 #include <hostapp/kenergyscenario.h>
 
+#include <QCoreApplication>
+
 #include <hostapp/kaccountsdkproxy.h>
 #include <hostapp/kprivilegeresource.h>
 #include <orvlite/kruntime.h>
@@ -8,8 +10,12 @@ namespace hostapp {
 
 void loadEnergyScenario(const QJsonObject& scenario, KAccountSdkProxy* account, KPrivilegeResource* resource)
 {
-    if (scenario.contains(QLatin1String("app_name")))
-        orvlite::KRuntime::setAppName(scenario.value(QLatin1String("app_name")).toString());
+    if (scenario.contains(QLatin1String("app_name"))) {
+        // One host application: the application object and the runtime give the same name.
+        const QString name = scenario.value(QLatin1String("app_name")).toString();
+        QCoreApplication::setApplicationName(name);
+        orvlite::KRuntime::setAppName(name);
+    }
     if (scenario.contains(QLatin1String("version")))
         orvlite::KRuntime::setVersion(scenario.value(QLatin1String("version")).toString());
     if (account && scenario.contains(QLatin1String("account")))

@@ -45,6 +45,7 @@ namespace orvlite {
 class KQjsCore;
 class KQjsDispatcher;
 class KQjsObjectBridge;
+class KQjsValueConverter;
 
 // {3B8F0C51-7A2E-4D61-9C3B-5E0A7D2F1C88}: the holder of a page function.
 inline constexpr IID IID_KQjsFunction = {0x3B8F0C51, 0x7A2E, 0x4D61, {0x9C, 0x3B, 0x5E, 0x0A, 0x7D, 0x2F, 0x1C, 0x88}};
@@ -71,6 +72,7 @@ public:
     void reportException(const QJSValue& error);
     static QString describeError(const QJSValue& error);
 
+    // Module value to page value and back, by the rules at the top of this file.
     QJSValue toScript(const KJSVariant& value);
     KJSVariant fromScript(const QJSValue& value);
 
@@ -95,10 +97,9 @@ private:
     friend class KQjsCore;
     friend class KQjsObjectBridge;
     friend class KQjsFunction;
+    friend class KQjsValueConverter;
     KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
 
-    QJSValue toScript(const VARIANT& value, int depth, QList<IUnknown*>& ancestors);
-    KJSVariant fromScript(const QJSValue& value, int depth, QList<QJSValue>& ancestors);
     QJSValue wrapObject(IJSExtentionObject* object);
     IJSExtentionObject* unwrapObject(const QJSValue& value);
     KJSVariant holdFunction(const QJSValue& function);

@@ -1,0 +1,317 @@
+// Value conversion between a page and the module, both ways, on a real page engine.
+
+#include <gtest/gtest.h>
+
+#include <orvlite/kjsonobject.h>
+#include <orvlite/qjscore.h>
+
+#include <QDateTime>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+
+using orvlite::KJsonObject;
+using orvlite::KQjsCore;
+using orvlite::KQjsPage;
+
+// A page of its own per test, and a describer that tells apart what JSON would merge
+// (undefined, -0, NaN, holes).
+class QjsConvert : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        page = core.createPage(QStringLiteral("view_t"));
+        describer = page->engine()->evaluate(QStringLiteral(R"JS(
+            (function describe(v) {
+                if (v === undefined) return "undefined";
+                if (v === null) return "null";
+                if (typeof v === "number") return Object.is(v, -0) ? "-0" : String(v);
+                if (typeof v === "string") return JSON.stringify(v);
+                if (typeof v === "boolean") return String(v);
+                if (typeof v !== "object") return typeof v;
+                var parts = [];
+                if (Array.isArray(v)) {
+                    for (var i = 0; i < v.length; ++i) parts.push(describe(v[i]));
+                    return "[" + parts.join(",") + "]";
+                }
+                Object.keys(v).forEach(function (k) { parts.push(JSON.stringify(k) + ":" + describe(v[k])); });
+                return "{" + parts.join(",") + "}";
+            }))JS"));
+        ASSERT_TRUE(describer.isCallable());
+    }
+
+    // The program's value; a throw would show as a value of its own, so none is expected.
+    QJSValue eval(const QString& program)
+    {
+        const QJSValue value = page->engine()->evaluate(QStringLiteral("var threw = false; try { var out = (")
+                                                         + program + QStringLiteral("); } catch (e) { threw = true; } out"));
+        EXPECT_FALSE(page->engine()->globalObject().property(QStringLiteral("threw")).toBool()) << program.toStdString();
+        return value;
+    }
+    std::string describe(const QJSValue& value) { return describer.call({value}).toString().toStdString(); }
+    QJSValue roundTrip(const QJSValue& value) { return page->toScript(page->fromScript(value)); }
+
+    KQjsCore core;
+    KQjsPage* page = nullptr;
+    QJSValue describer;
+};
+
+struct RoundTrip
+{
+    const char* source;   // a page expression
+    const char* expected; // the description of the value after page → module → page
+};
+
+TEST_F(QjsConvert, PageValuesRoundTrip)
+{
+    const RoundTrip rows[] = {
+        {"undefined", "undefined"},
+        {"null", "null"},
+        {"true", "true"},
+        {"false", "false"},
+        {"0", "0"},
+        {"-0", "-0"},
+        {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
+        {"2147483648", "2147483648"},
+        {"-2147483649", "-2147483649"},
+        {"1.5", "1.5"},
+        {"9007199254740993", "9007199254740992"},
+        {"NaN", "NaN"},
+        {"-Infinity", "-Infinity"},
+        {"''", "\"\""},
+        {"'text'", "\"text\""},
+        {"'\\u00e9\\ud83d\\ude00'", "\"\u00e9\U0001F600\""},
+        {"'a\\u0000b'", "\"a\\u0000b\""},
+        {"[]", "[]"},
+        {"[1, 'a', null, [2, [3]], {k: true}]", "[1,\"a\",null,[2,[3]],{\"k\":true}]"},
+        {"[, 1]", "[undefined,1]"},
+        {"({})", "{}"},
+        {"({b: 1, a: 2, c: {z: 0, y: [1]}})", "{\"b\":1,\"a\":2,\"c\":{\"z\":0,\"y\":[1]}}"},
+        {"({u: undefined, n: null})", "{\"u\":undefined,\"n\":null}"},
+        {"(function () { var s = {x: 1}; return {a: s, b: s}; })()", "{\"a\":{\"x\":1},\"b\":{\"x\":1}}"},
+        {"/a+/g", "\"/a+/g\""},
+        {"new Error('boom')", "\"Error: boom\""},
+        {"Symbol('s')", "undefined"},
+        {"({s: Symbol('s')})", "{\"s\":undefined}"},
+    };
+    for (const RoundTrip& row : rows)
+        EXPECT_EQ(describe(roundTrip(eval(QString::fromUtf8(row.source)))), row.expected) << row.source;
+}
+
+struct ModuleType
+{
+    const char* source;
+    VARTYPE vt;
+};
+
+TEST_F(QjsConvert, PageValuesTakeTheirModuleTypes)
+{
+    const ModuleType rows[] = {
+        {"undefined", VT_EMPTY},
+        {"null", VT_NULL},
+        {"true", VT_BOOL},
+        {"7", VT_I4},
+        {"-0", VT_R8},
+        {"2147483648", VT_R8},
+        {"0.25", VT_R8},
+        {"'x'", VT_BSTR},
+        {"[1]", VT_ARRAY | VT_VARIANT},
+        {"({a: 1})", VT_UNKNOWN},
+        {"(function () {})", VT_UNKNOWN},
+        {"new Date(0)", VT_BSTR},
+        {"Symbol('s')", VT_EMPTY},
+    };
+    for (const ModuleType& row : rows)
+        EXPECT_EQ(page->fromScript(eval(QString::fromUtf8(row.source))).vt(), row.vt) << row.source;
+}
+
+TEST_F(QjsConvert, ObjectsArriveAsJsonObjectsInTheirOrder)
+{
+    KJSVariant value = page->fromScript(eval(QStringLiteral("({b: 1, a: 'two', c: [3]})")));
+    ASSERT_EQ(value.vt(), VT_UNKNOWN);
+    void* found = nullptr;
+    ASSERT_EQ(value.raw().punkVal->QueryInterface(IID_IJSONValue, &found), S_OK);
+    auto* json = static_cast<IJSONValue*>(found);
+    QStringList keys;
+    json->getKeys(keys);
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(json->getInt(QStringLiteral("b"), 0), 1);
+    EXPECT_EQ(json->getString(QStringLiteral("a"), QString()), QStringLiteral("two"));
+    json->Release();
+}
+
+struct ModuleValue
+{
+    const char* name;
+    KJSVariant (*make)();
+    const char* expected;
+};
+
+KJSVariant typed(VARTYPE vt, void (*fill)(VARIANT&))
+{
+    KJSVariant v;
+    v.raw().vt = vt;
+    fill(v.raw());
+    return v;
+}
+
+TEST_F(QjsConvert, ModuleValuesReachThePage)
+{
+    static KJSVariant pointed = KJSVariant::fromString(QStringLiteral("pointed"));
+    const ModuleValue rows[] = {
+        {"empty", [] { return KJSVariant(); }, "undefined"},
+        {"null", [] { return KJSVariant::null(); }, "null"},
+        {"I1", [] { return typed(VT_I1, [](VARIANT& v) { v.cVal = -5; }); }, "-5"},
+        {"UI1", [] { return typed(VT_UI1, [](VARIANT& v) { v.bVal = 250; }); }, "250"},
+        {"I2", [] { return typed(VT_I2, [](VARIANT& v) { v.iVal = -30000; }); }, "-30000"},
+        {"UI2", [] { return typed(VT_UI2, [](VARIANT& v) { v.uiVal = 65000; }); }, "65000"},
+        {"UI4", [] { return typed(VT_UI4, [](VARIANT& v) { v.ulVal = 4294967295u; }); }, "4294967295"},
+        {"I8", [] { return KJSVariant::fromInt64(-6000000000LL); }, "-6000000000"},
+        {"UI8", [] { return typed(VT_UI8, [](VARIANT& v) { v.ullVal = 6000000000ULL; }); }, "6000000000"},
+        {"R4", [] { return typed(VT_R4, [](VARIANT& v) { v.fltVal = 0.5f; }); }, "0.5"},
+        {"null object", [] { return typed(VT_DISPATCH, [](VARIANT& v) { v.pdispVal = nullptr; }); }, "null"},
+        {"host block", [] { return typed(KJSHostBlock, [](VARIANT& v) { v.byref = nullptr; }); }, "undefined"},
+        {"by reference",
+         [] { return typed(VT_BYREF | VT_VARIANT, [](VARIANT& v) { v.pvarVal = &pointed.raw(); }); },
+         "\"pointed\""},
+    };
+    for (const ModuleValue& row : rows) {
+        KJSVariant value = row.make();
+        EXPECT_EQ(describe(page->toScript(value)), row.expected) << row.name;
+        if (value.vt() == (VT_BYREF | VT_VARIANT))
+            value.raw().vt = VT_EMPTY; // the pointed value is not the row's to clear
+    }
+}
+
+TEST_F(QjsConvert, PageCyclesAreCutToNull)
+{
+    EXPECT_EQ(describe(roundTrip(eval(QStringLiteral("(function () { var o = {a: 1}; o.self = o; return o; })()")))), "{\"a\":1,\"self\":null}");
+    EXPECT_EQ(describe(roundTrip(eval(QStringLiteral("(function () { var l = [1]; l.push(l); return l; })()")))), "[1,null]");
+    EXPECT_EQ(describe(roundTrip(eval(QStringLiteral("(function () { var p = {}; p.c = {back: p}; return p; })()")))), "{\"c\":{\"back\":null}}");
+}
+
+TEST_F(QjsConvert, ModuleCyclesAreCutToNull)
+{
+    KJsonObject* object = KJsonObject::create();
+    object->setInt(QStringLiteral("a"), 1);
+    object->setValue(QStringLiteral("self"), KJSVariant::fromUnknown(object));
+    EXPECT_EQ(describe(page->toScript(KJSVariant::fromUnknown(object))), "{\"a\":1,\"self\":null}");
+    object->clear(); // break the reference cycle
+    object->Release();
+}
+
+// Nested arrays around 0, `levels` deep, built on the page.
+QString nested(int levels)
+{
+    return QStringLiteral("(function () { var v = 0; for (var i = 0; i < %1; ++i) v = [v]; return v; })()").arg(levels);
+}
+
+// How many arrays deep the description goes, and what sits innermost.
+std::pair<int, std::string> depthOf(const std::string& description)
+{
+    int levels = 0;
+    while (levels < int(description.size()) && description[size_t(levels)] == '[')
+        ++levels;
+    return {levels, description.substr(size_t(levels), description.size() - 2 * size_t(levels))};
+}
+
+struct DepthRow
+{
+    int levels;
+    int keptLevels;
+    const char* innermost;
+};
+
+TEST_F(QjsConvert, PageValuesAreCutBelowTheDepthBound)
+{
+    const DepthRow rows[] = {
+        {63, 63, "0"},
+        {64, 64, "0"},
+        {65, 64, "null"},
+        {200, 64, "null"},
+    };
+    for (const DepthRow& row : rows) {
+        const KJSVariant value = page->fromScript(eval(nested(row.levels)));
+        EXPECT_EQ(depthOf(describe(page->toScript(value))), std::make_pair(row.keptLevels, std::string(row.innermost)))
+            << row.levels;
+    }
+}
+
+TEST_F(QjsConvert, ModuleValuesAreCutBelowTheDepthBound)
+{
+    const DepthRow rows[] = {
+        {64, 64, "0"},
+        {65, 65, "null"},
+        {66, 65, "null"},
+    };
+    for (const DepthRow& row : rows) {
+        KJSVariant value = KJSVariant::fromInt(0);
+        for (int i = 0; i < row.levels; ++i) {
+            SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+            LONG index = 0;
+            SafeArrayPutElement(array, &index, &value.raw());
+            KJSVariant outer;
+            outer.raw().vt = VT_ARRAY | VT_VARIANT;
+            outer.raw().parray = array;
+            value = outer;
+        }
+        EXPECT_EQ(depthOf(describe(page->toScript(value))), std::make_pair(row.keptLevels, std::string(row.innermost)))
+            << row.levels;
+    }
+}
+
+TEST_F(QjsConvert, DatesArriveAsTheSameInstant)
+{
+    for (const qint64 ms : {qint64(0), qint64(1000000000000), qint64(-86400000)}) {
+        const KJSVariant value = page->fromScript(eval(QStringLiteral("new Date(%1)").arg(ms)));
+        ASSERT_EQ(value.vt(), VT_BSTR);
+        const QDateTime parsed = QDateTime::fromString(value.bstrText(), Qt::ISODateWithMs);
+        ASSERT_TRUE(parsed.isValid()) << value.bstrText().toStdString();
+        EXPECT_EQ(parsed.toMSecsSinceEpoch(), ms) << value.bstrText().toStdString();
+    }
+}
+
+TEST_F(QjsConvert, LargeArraysAndObjectsRoundTrip)
+{
+    const QJSValue back = roundTrip(eval(QStringLiteral(
+        "(function () { var a = []; for (var i = 0; i < 100000; ++i) a.push(i % 7 ? i : String(i)); return a; })()")));
+    ASSERT_TRUE(back.isArray());
+    EXPECT_EQ(back.property(QStringLiteral("length")).toInt(), 100000);
+    EXPECT_EQ(back.property(99999).toInt(), 99999);
+    EXPECT_TRUE(back.property(99995).isString());
+    const QJSValue object = roundTrip(eval(QStringLiteral(
+        "(function () { var o = {}; for (var i = 0; i < 10000; ++i) o['k' + i] = i; return o; })()")));
+    const QJSValue keys = page->engine()->evaluate(QStringLiteral("Object.keys")).call({object});
+    EXPECT_EQ(keys.property(QStringLiteral("length")).toInt(), 10000);
+    EXPECT_EQ(keys.property(9999).toString(), QStringLiteral("k9999"));
+    EXPECT_EQ(object.property(QStringLiteral("k4321")).toInt(), 4321);
+}
+
+TEST_F(QjsConvert, FunctionsAreHeldAndComeBackAsThemselves)
+{
+    const QJSValue function = eval(QStringLiteral("(function () { return 42; })"));
+    {
+        const KJSVariant holder = page->fromScript(function);
+        EXPECT_EQ(page->heldFunctionCount(), 1);
+        EXPECT_TRUE(page->toScript(holder).strictlyEquals(function));
+        EXPECT_TRUE(page->functionOf(holder).strictlyEquals(function));
+
+        KQjsPage* other = core.createPage(QStringLiteral("view_u"));
+        EXPECT_TRUE(other->toScript(holder).isUndefined()); // another page's function is not this page's
+        delete other;
+    }
+    EXPECT_EQ(page->heldFunctionCount(), 0);
+}
+
+TEST_F(QjsConvert, HostObjectsOfTheEngineArriveAsNull)
+{
+    QObject object;
+    QQmlEngine::setObjectOwnership(&object, QQmlEngine::CppOwnership);
+    const QJSValue wrapped = page->engine()->newQObject(&object);
+    EXPECT_EQ(page->fromScript(wrapped).vt(), VT_NULL);
+}
+
+} // namespace
