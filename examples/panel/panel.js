@@ -9,6 +9,7 @@ var panel = {
     busy: false
 };
 
+/** @returns {any} an element of the panel (the form's elements among them) */
 function $(id) {
     return document.getElementById(id);
 }

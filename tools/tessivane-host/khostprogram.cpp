@@ -104,8 +104,7 @@ void KHostProgram::startPage(int index)
     m_register(&target, nullptr);
 #ifdef TESSIVANE_HOST_WEB
     if (m_options.web) {
-        auto* page = new KWebHostPage(this, m_options.pages.at(index), view.viewId, view.docId.toString(),
-                                      m_options.testMode, m_options.screenshotFile);
+        auto* page = new KWebHostPage(this, m_options, m_options.pages.at(index), view.viewId, view.docId.toString());
         m_pages.append(page);
         connect(page, &KPageRun::sigEnded, this, &KHostProgram::pageEnded, Qt::QueuedConnection);
         page->start(target, m_options.timeoutSeconds);

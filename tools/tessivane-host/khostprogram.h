@@ -25,6 +25,8 @@ struct KHostOptions
     // Pages in a web view (HTML pages, or scripts in an empty document).
     bool web = false;
     QString screenshotFile;
+    // With web and testMode: the HTML page each test file runs in.
+    QString testPage;
 };
 
 // The host program: loads the module, sets up the simulated host from the scenario, runs

@@ -77,12 +77,12 @@ orvlite::KWebCore& KWebHostPage::core()
     return core;
 }
 
-KWebHostPage::KWebHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
-                           bool testMode, const QString& screenshotFile)
-    : m_program(program), m_file(file), m_viewId(viewId), m_docId(docId), m_testMode(testMode),
-      m_screenshotFile(screenshotFile)
+KWebHostPage::KWebHostPage(KHostProgram* program, const KHostOptions& options, const QString& file,
+                           const QString& viewId, const QString& docId)
+    : m_program(program), m_file(file), m_viewId(viewId), m_docId(docId), m_testMode(options.testMode),
+      m_screenshotFile(options.screenshotFile), m_testPage(options.testMode ? options.testPage : QString())
 {
-    m_idleEnds = !testMode && (offscreen() || !screenshotFile.isEmpty());
+    m_idleEnds = !m_testMode && (offscreen() || !m_screenshotFile.isEmpty());
     m_page = core().createPage(viewId);
     connect(m_page, &orvlite::KWebPage::sigUncaughtException, this, &KWebHostPage::onUncaught);
     connect(m_page, &orvlite::KWebPage::sigConsoleMessage, this, &KWebHostPage::onConsole);
@@ -104,9 +104,18 @@ KWebHostPage::~KWebHostPage()
 void KWebHostPage::start(const KJSVariant& root, int timeoutSeconds)
 {
     m_timeoutSeconds = timeoutSeconds;
-    if (!QFileInfo(m_file).isFile() || !QFile(m_file).open(QIODevice::ReadOnly)) {
+    QFile source(m_file);
+    if (!QFileInfo(m_file).isFile() || !source.open(QIODevice::ReadOnly)) {
         end(KHostPage::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_file));
         return;
+    }
+    if (!m_testPage.isEmpty()) {
+        if (!QFileInfo(m_testPage).isFile()) {
+            end(KHostPage::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_testPage));
+            return;
+        }
+        // The tests run once the page's own scripts have.
+        m_page->addScript(QFileInfo(m_file).fileName(), QString::fromUtf8(source.readAll()), true);
     }
     m_page->setRoot(root, m_program->rootMemberNames());
     const QJsonObject settings{{QStringLiteral("viewId"), m_viewId},
@@ -135,7 +144,7 @@ void KWebHostPage::start(const KJSVariant& root, int timeoutSeconds)
     });
     if (m_timeoutSeconds > 0)
         m_deadline.start(m_timeoutSeconds * 1000);
-    m_page->load(m_file);
+    m_page->load(m_testPage.isEmpty() ? m_file : m_testPage);
 }
 
 bool KWebHostPage::eventFilter(QObject* watched, QEvent* event)

@@ -10,6 +10,7 @@
 #include "kpagerun.h"
 
 class KHostProgram;
+struct KHostOptions;
 class QWebEngineView;
 
 // One page as the host runs it in a web view: a window (offscreen without a display)
@@ -28,8 +29,8 @@ public:
     static void prepareProcess();
     static orvlite::KWebCore& core();
 
-    KWebHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
-                 bool testMode, const QString& screenshotFile);
+    KWebHostPage(KHostProgram* program, const KHostOptions& options, const QString& file, const QString& viewId,
+                 const QString& docId);
     ~KWebHostPage() override;
 
     bool ended() const override { return m_ended; }
@@ -60,6 +61,8 @@ private:
     QString m_docId;
     bool m_testMode;
     QString m_screenshotFile;
+    // In test mode, the HTML page the test file runs in (empty: an empty document).
+    QString m_testPage;
     bool m_idleEnds = false;
     QPointer<orvlite::KWebPage> m_page;
     QWebEngineView* m_view = nullptr;

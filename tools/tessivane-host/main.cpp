@@ -58,7 +58,10 @@ int main(int argc, char** argv)
         const QCommandLineOption screenshot(QStringLiteral("screenshot"),
                                             QStringLiteral("With --web: write what the page shows when it is idle (or at host.screenshot())."),
                                             QStringLiteral("FILE.png"));
-        parser.addOptions({web, screenshot});
+        const QCommandLineOption page(QStringLiteral("page"),
+                                      QStringLiteral("With --web --test: the HTML page each test file runs in."),
+                                      QStringLiteral("PAGE.html"));
+        parser.addOptions({web, screenshot, page});
 #endif
         parser.addPositionalArgument(QStringLiteral("PAGE.js"), QStringLiteral("Pages to run, one web view each."),
                                      QStringLiteral("PAGE.js ..."));
@@ -73,8 +76,9 @@ int main(int argc, char** argv)
 #ifdef TESSIVANE_HOST_WEB
         options.web = parser.isSet(web);
         options.screenshotFile = parser.value(screenshot);
-        if (!options.screenshotFile.isEmpty() && !options.web) {
-            std::fprintf(stderr, "tessivane-host: --screenshot needs --web\n");
+        options.testPage = parser.value(page);
+        if ((!options.screenshotFile.isEmpty() || !options.testPage.isEmpty()) && !options.web) {
+            std::fprintf(stderr, "tessivane-host: --screenshot and --page need --web\n");
             return KHostPage::LoadFailure;
         }
 #endif

@@ -69,8 +69,9 @@ public:
 
     // The root object whose members the listed names make page globals.
     void setRoot(const KJSVariant& root, const QStringList& globals);
-    // A script run at document creation after the core's own, before the page's.
-    void addScript(const QString& name, const QString& source);
+    // A script run at document creation after the core's own, before the page's; or,
+    // afterDocument, once the page's document and its scripts are done (before "load").
+    void addScript(const QString& name, const QString& source, bool afterDocument = false);
     void setHostHandler(HostHandler handler) { m_hostHandler = std::move(handler); }
     // Opens the page: an HTML file with the files of its folder, or a script file run in
     // an empty document.
@@ -132,6 +133,7 @@ private:
     KJSVariant m_root;
     QStringList m_globals;
     QVector<QPair<QString, QString>> m_scripts;
+    QVector<QPair<QString, QString>> m_scriptsAfter;
     HostHandler m_hostHandler;
 
     std::map<int, IJSExtentionObject*> m_handles;   // one reference each

@@ -93,25 +93,34 @@ void KWebPage::setRoot(const KJSVariant& root, const QStringList& globals)
     m_globals = globals;
 }
 
-void KWebPage::addScript(const QString& name, const QString& source)
+void KWebPage::addScript(const QString& name, const QString& source, bool afterDocument)
 {
-    m_scripts.append({name, source});
+    (afterDocument ? m_scriptsAfter : m_scripts).append({name, source});
 }
 
 void KWebPage::installScripts()
 {
-    // One script, so the parts run in their order: the core's bridge, then the host's.
-    QString source = resourceText(QStringLiteral(":/orvlite-web/webbridge.js"));
-    for (const auto& script : qAsConst(m_scripts))
-        source += QStringLiteral("\n//# part %1\n").arg(script.first) + script.second;
-    QWebEngineScript script;
-    script.setName(QStringLiteral("tessivane"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(source);
+    // One script per injection point, so the parts run in their order: the core's bridge
+    // (with the prelude it shares with the core on Qt's engine), then the host's.
+    QString creation = QStringLiteral("(%1\n)(window, %2\n);\n")
+                           .arg(resourceText(QStringLiteral(":/orvlite-web/webbridge.js")),
+                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")));
+    for (const auto& part : qAsConst(m_scripts))
+        creation += QStringLiteral("\n//# part %1\n").arg(part.first) + part.second;
     m_webPage->scripts().clear();
-    m_webPage->scripts().insert(script);
+    const auto add = [this](const QString& name, const QString& source, QWebEngineScript::InjectionPoint at) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(at);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(source);
+        m_webPage->scripts().insert(script);
+    };
+    add(QStringLiteral("tessivane"), creation, QWebEngineScript::DocumentCreation);
+    for (const auto& part : qAsConst(m_scriptsAfter))
+        add(part.first, part.second + QStringLiteral("\n//# sourceURL=%1\n").arg(part.first),
+            QWebEngineScript::DocumentReady);
 }
 
 void KWebPage::load(const QString& file)

@@ -1,8 +1,9 @@
-// The page side of the web core, run at document creation. Module objects are Proxies
-// whose members are synchronous calls to the page's own origin; page functions the
-// module holds stay here in a table by id; module objects the page drops are released.
+// The page side of the web core, run at document creation. Module objects are the
+// Proxies of the core on Qt's engine (its prelude, given here), over bridges whose
+// members are synchronous calls to the page's own origin; page functions the module
+// holds stay here in a table by id; module objects the page drops are released.
 // The wire format of values is described in kwebvalues.h.
-(function (global) {
+(function (global, prelude) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
     var Request = XMLHttpRequest;
@@ -12,7 +13,6 @@
     var functions = new Map();      // id → function the module holds
     var functionKeys = new WeakMap(); // function → its key, one per function
     var nextId = 1, nextKey = 1;
-    var handleKey = Symbol("handle");
     var classes = new Map();        // class id → members {name: 1 property | 2 method}
     var processWide = new Map();    // handle → its one Proxy, kept for the page's life
     var releases = [];
@@ -57,11 +57,8 @@
     }
 
     function handleOf(value) {
-        try {
-            return value[handleKey];
-        } catch (e) {
-            return undefined;
-        }
+        var bridge = prelude.unwrap(value);
+        return bridge ? bridge.handle : undefined;
     }
 
     function encode(value, depth, ancestors) {
@@ -155,7 +152,7 @@
         }
         if (wire.s && processWide.has(wire.h))
             return processWide.get(wire.h);
-        var proxy = makeProxy(wire.h, classes.get(wire.c) || Object.create(null));
+        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || Object.create(null)));
         if (wire.s)
             processWide.set(wire.h, proxy);
         else if (finalizer)
@@ -163,39 +160,21 @@
         return proxy;
     }
 
-    function makeProxy(handle, members) {
-        var methods = Object.create(null);
-        return new Proxy({}, {
-            get: function (target, key) {
-                if (key === handleKey)
-                    return handle;
-                if (typeof key !== "string")
-                    return undefined;
-                var kind = members[key];
-                if (kind === 1)
-                    return answer(send({op: "get", h: handle, k: key}));
-                if (kind === 2) {
-                    var f = methods[key];
-                    if (!f) {
-                        f = function () { return answer(send({op: "call", h: handle, k: key, a: encodeList(arguments)})); };
-                        methods[key] = f;
-                    }
-                    return f;
-                }
-                return undefined;
-            },
-            has: function (target, key) {
-                return typeof key === "string" && members[key] !== undefined;
-            },
-            set: function (target, key, value) {
+    // What the prelude's Proxy asks of one module object.
+    function bridgeFor(handle, members) {
+        return {
+            handle: handle,
+            kind: function (key) { return members[key] || 0; },
+            get: function (key) { return answer(send({op: "get", h: handle, k: key})); },
+            call: function (key, args) { return answer(send({op: "call", h: handle, k: key, a: encodeList(args)})); },
+            set: function (key, value) {
                 // The module has no setters: a write reaches the object and changes nothing.
-                if (typeof key === "string" && members[key] !== undefined) {
-                    var reply = send({op: "set", h: handle, k: key, v: encode(value, 0, [])});
-                    try { answer(reply); } catch (e) { /* ignored, as on Qt's engine */ }
-                }
-                return true;
+                if (!members[key])
+                    return;
+                var reply = send({op: "set", h: handle, k: key, v: encode(value, 0, [])});
+                try { answer(reply); } catch (e) { /* ignored, as on Qt's engine */ }
             }
-        });
+        };
     }
 
     function where(error) {
@@ -254,12 +233,10 @@
             return result;
         };
     }
-    (init.g || []).forEach(function (name) {
-        var kind = rootMembers[name];
-        if (kind === 1)
-            Object.defineProperty(global, name, {
-                get: function () { return root[name]; }, configurable: true, enumerable: true });
-        else if (kind === 2)
-            global[name] = typeof global[name] === "function" ? both(name, global[name], root[name]) : root[name];
+    var names = init.g || [];
+    var shared = names.filter(function (name) {
+        return rootMembers[name] === 2 && typeof global[name] === "function";
     });
-})(window);
+    shared.forEach(function (name) { global[name] = both(name, global[name], root[name]); });
+    prelude.expose(global, root, names.filter(function (name) { return shared.indexOf(name) < 0; }));
+})
