@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringList>
 
 #include <orvlite/kjsapiutil.h>
 
@@ -50,6 +51,7 @@ int KChatSessionEventHandle::addChatSessionEstablistedListener(KChatSessionHandl
                        PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
     connect(handle, &KChatSessionHandle::sigChatSessionEstablisted, this,
             &KChatSessionEventHandle::onChatSessionEstablisted, Qt::UniqueConnection);
+    dropListenersWith(handle);
     kjs::setSuccess(result);
     return 0;
 }
@@ -63,6 +65,7 @@ int KChatSessionEventHandle::addChatSessionClosedListener(KChatSessionHandle* ha
                        PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
     connect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed,
             Qt::UniqueConnection);
+    dropListenersWith(handle);
     kjs::setSuccess(result);
     return 0;
 }
@@ -88,6 +91,17 @@ int KChatSessionEventHandle::removeChatSessionClosedListener(KChatSessionHandle*
     disconnect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed);
     kjs::setSuccess(result);
     return 0;
+}
+
+void KChatSessionEventHandle::dropListenersWith(KChatSessionHandle* handle)
+{
+    // The keys are taken now: when destroyed() arrives the handle's own fields are gone.
+    const QStringList keys{listenerKey(kEstablished, handle), listenerKey(kClosed, handle)};
+    disconnect(handle, &QObject::destroyed, this, nullptr); // one watch per handle
+    connect(handle, &QObject::destroyed, this, [this, keys] {
+        for (const QString& key : keys)
+            m_listeners.remove(key);
+    });
 }
 
 void KChatSessionEventHandle::onChatSessionEstablisted(const QVariantMap& result)

@@ -117,7 +117,11 @@ int KChatSessionHandle::closeChatSession(IJSExtentionObject*, const JSCallContex
     const QString name = func("closeChatSession");
     ailog::info(name, prefix());
     QString errorText;
-    if (m_copilotClientSessionProxy) {
+    if (m_copilotClientSessionProxy && m_chatSessionEstablishedTaskId.isEmpty()) {
+        // No establishment on record (it failed or never went out): the close answer would
+        // be refused and the page never hear of it, so it is told now and nothing is sent.
+        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty, chat session is not been established");
+    } else if (m_copilotClientSessionProxy) {
         m_chatSessionClosedTaskId = m_copilotClientSessionProxy->closeSession(
             QJsonObject(), this, QStringLiteral("onCloseChatSessionCallback"), QCoreApplication::applicationName(),
             QJsonObject());

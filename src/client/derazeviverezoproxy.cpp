@@ -150,8 +150,11 @@ QString DErazeviVerezoSessionProxy::closeSession(const QJsonObject& data, QObjec
 QString DErazeviVerezoSessionProxy::getChatSession(const QJsonObject& data, QObject* receiver, const QString& slot,
                                                    const QString& source, const QJsonObject& ext)
 {
-    m_closed = false;
-    return send(ipcmethod::kGetChatSession, data, receiver, slot, source, ext);
+    const QString taskId = send(ipcmethod::kGetChatSession, data, receiver, slot, source, ext);
+    // A request that did not go out opened nothing there would be to close.
+    if (!taskId.isEmpty())
+        m_closed = false;
+    return taskId;
 }
 
 #define TESSIVANE_SESSION_SEND(op, name)                                                                         \

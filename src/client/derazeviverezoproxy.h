@@ -105,5 +105,6 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
-    bool m_closed = false;
+    // Nothing is open until a "get_chat_session" request goes out.
+    bool m_closed = true;
 };

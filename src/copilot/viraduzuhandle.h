@@ -92,7 +92,9 @@ private:
     // False when the call must end with the status already set in *status.
     bool readHistoryArgs(const QString& func, JSApiArguments* arguments, KJSVariant* result, KJSVariant* error,
                          QVariantMap* map, QString* data, QString* source, int* status);
-    void deliverIpcAnswer(const QString& func, const char* fieldName, const PendingJsCallBack& callback,
+    // One answer to the request under taskId in callbacks (task id to the callback of its
+    // call); the answer that ends the request removes the entry.
+    void deliverIpcAnswer(const QString& func, const char* fieldName, QMap<QString, PendingJsCallBack>& callbacks,
                           const QString& taskId, const mirelo::VIraduzuIpcResult& result);
     static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);
 
@@ -102,9 +104,10 @@ private:
     PendingJsCallBack m_eventNotifyJsCb;
     PendingJsCallBack m_replyQuestionJsCb;
     PendingJsCallBack m_sceneNotifyJsCb;
-    PendingJsCallBack m_getUserSessListJsCb;
+    // Keyed by task id: with two calls in flight, each answer finds its own call's callback.
+    QMap<QString, PendingJsCallBack> m_getUserSessListJsCb;
     PendingJsCallBack m_getSessMsgHistoryJsCb;
-    PendingJsCallBack m_reportSessMsgHistoryJsCb;
+    QMap<QString, PendingJsCallBack> m_reportSessMsgHistoryJsCb;
     PendingJsCallBack m_quoteNotifyJsCb;
     QMap<QString, PendingJsCallBack> m_triggerBubbleJsCbs;
     QString m_copilotId;

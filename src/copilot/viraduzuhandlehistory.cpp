@@ -71,7 +71,8 @@ int VIraduzuHandle::getUserSessList(IJSExtentionObject*, const JSCallContext* co
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_getUserSessListJsCb = PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+            m_getUserSessListJsCb.insert(
+                taskId, PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)});
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
@@ -106,8 +107,8 @@ int VIraduzuHandle::reportSessMsgHistory(IJSExtentionObject*, const JSCallContex
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_reportSessMsgHistoryJsCb =
-                PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+            m_reportSessMsgHistoryJsCb.insert(
+                taskId, PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)});
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
@@ -134,8 +135,9 @@ int VIraduzuHandle::getSessMsgHistory(IJSExtentionObject*, const JSCallContext* 
     return 0;
 }
 
-void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName, const PendingJsCallBack& callback,
-                                      const QString& taskId, const mirelo::VIraduzuIpcResult& result)
+void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName,
+                                      QMap<QString, PendingJsCallBack>& callbacks, const QString& taskId,
+                                      const mirelo::VIraduzuIpcResult& result)
 {
     ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
                           .arg(ailog::copilotPrefix(m_copilotId), taskId,
@@ -144,18 +146,29 @@ void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName
         ailog::warning(name, QStringLiteral("taskId is empty"));
         return;
     }
+    const auto found = callbacks.constFind(taskId);
+    if (found == callbacks.constEnd()) {
+        ailog::warning(name, QStringLiteral("%1, requestId is not in %2")
+                                 .arg(ailog::copilotPrefix(m_copilotId), QLatin1String(fieldName)));
+        return;
+    }
+    // A copy: the callback may start new requests and so change the map.
+    const PendingJsCallBack callback = found.value();
+    QString errorCode;
+    QString errorMessage;
+    const bool failed = !checkIpcResult(result, &errorCode, &errorMessage);
+    if (failed) {
+        ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
+                                 .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
+    }
+    // As with every request: a failed answer, or one with "msg_finished", is its last.
+    if (failed || result.values.value(QStringLiteral("msg_finished")).toBool())
+        callbacks.remove(taskId);
     if (callback.jsCallBackFunc.isEmptyOrNull()) {
         ailog::warning(name, QStringLiteral("%1, %2 is empty").arg(ailog::copilotPrefix(m_copilotId),
                                                                    QLatin1String(fieldName)));
         return;
     }
-    QString errorCode;
-    QString errorMessage;
-    if (!checkIpcResult(result, &errorCode, &errorMessage)) {
-        ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
-                                 .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
-    }
-    // deliver() calls a copy, so the page may store a new callback while this one runs.
     deliver(callback, ipcResultData(result));
 }
 

@@ -121,11 +121,40 @@ TEST_F(ChatSessionEventsTest, SlotWithoutSenderIsRefused)
     EXPECT_TRUE(log.contains(QStringLiteral("chatSessionHandle is null")));
 }
 
-TEST_F(ChatSessionEventsTest, ListenersOfAGoneChatSessionAreNeverCalled)
+TEST_F(ChatSessionEventsTest, RemovingOneKindOfListenerLeavesTheOther)
 {
+    struct Case
+    {
+        const char* remove;
+        bool establishedStays;
+    };
+    const Case cases[] = {{"removeChatSessionClosedListener", true}, {"removeChatSessionEstablistedListener", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        call(session, QStringLiteral("addChatSessionEstablistedListener"), {function(41)});
+        call(session, QStringLiteral("addChatSessionClosedListener"), {function(42)});
+        EXPECT_EQ(call(session, QLatin1String(c.remove)).status, 0);
+        core().calls.clear();
+        emitEstablished({});
+        emitClosed({});
+        ASSERT_EQ(core().calls.size(), 1u);
+        EXPECT_EQ(functionId(core().calls[0].function), c.establishedStays ? 41 : 42);
+    }
+}
+
+TEST_F(ChatSessionEventsTest, ListenersOfAGoneChatSessionAreDropped)
+{
+    const QString keys[] = {key("event.chatsession.establisted"), key("event.chatsession.closed")};
+    call(session, QStringLiteral("addChatSessionEstablistedListener"), {function(41)});
     call(session, QStringLiteral("addChatSessionClosedListener"), {function(42)});
+    ASSERT_EQ(liveFunctions(41), 1);
     call(copilot, QStringLiteral("destroy"));
     drainEvents();
+    // Nothing can fire them any more; the page's functions are let go.
+    for (const QString& k : keys)
+        EXPECT_FALSE(KChatSessionEventHandle::instance()->hasListener(k)) << k.toStdString();
+    EXPECT_EQ(liveFunctions(41), 0);
+    EXPECT_EQ(liveFunctions(42), 0);
     EXPECT_EQ(call(session, QStringLiteral("addChatSessionClosedListener"), {function(45)}).errorText(),
               QStringLiteral("empty inner"));
     EXPECT_TRUE(core().calls.empty());

@@ -205,7 +205,7 @@ TEST_F(ChatSessionTest, AnswersWithoutUsableDataStillSignalWithAnEmptyId)
     }
 }
 
-TEST_F(ChatSessionTest, FailedEstablishmentIsSignalledAndRefusesLaterCloseAnswers)
+TEST_F(ChatSessionTest, FailedEstablishmentIsSignalledAndACloseFailsWithoutSending)
 {
     script({{QStringLiteral("get_chat_session"),
              QJsonArray{QJsonObject{{QStringLiteral("error_code"), QStringLiteral("E1")}, {QStringLiteral("error_message"), QStringLiteral("bad")}}}}});
@@ -221,12 +221,21 @@ TEST_F(ChatSessionTest, FailedEstablishmentIsSignalledAndRefusesLaterCloseAnswer
     EXPECT_TRUE(log.contains(prefix() + QStringLiteral(", fail to establishChatSession")));
     EXPECT_EQ(manager.count(QStringLiteral("setChatSessionProxy")), 1); // told after a failure too
 
-    // The proxy lives on: the close goes out, its answer is refused.
+    // Its answer would be refused, so the close fails at once and sends nothing.
     CallResult closed = call(session, QStringLiteral("closeChatSession"));
-    EXPECT_EQ(closed.status, 0);
-    EXPECT_EQ(requests("close_session").size(), 1);
-    ASSERT_TRUE(waitForLog(log, prefix() + QStringLiteral(", errorMsg: m_chatSessionEstablishedTaskId is empty")));
+    EXPECT_EQ(closed.status, 1);
+    EXPECT_FALSE(closed.map().value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(text(closed, "message"),
+              QStringLiteral("m_chatSessionEstablishedTaskId is empty, chat session is not been established"));
+    EXPECT_TRUE(requests("close_session").isEmpty());
     drainEvents();
+    EXPECT_TRUE(callsTo(32).empty());
+
+    // A close answer that arrives anyway is still refused.
+    mirelo::VIraduzuIpcResult answer;
+    answer.values.insert(QStringLiteral("msg_finished"), true);
+    chatHandle()->onCloseChatSessionCallback(QStringLiteral("late"), answer);
+    EXPECT_TRUE(log.contains(prefix() + QStringLiteral(", errorMsg: m_chatSessionEstablishedTaskId is empty")));
     EXPECT_TRUE(callsTo(32).empty());
 
     // One chat session per instance, also after a failure.

@@ -133,10 +133,12 @@ TEST_F(ModuleLoading, ProxiesWithoutLibraryAnswerEmptyTaskIds)
         EXPECT_EQ(log.lines(QStringLiteral("DErazeviVerezoProxyPrivate")).size(), 5)
             << "the instruction-center and message-history proxies fail silently";
     }
-    // The session proxy's own "close_session" on destruction also finds no channel.
+    // A "get_chat_session" that did not go out opened nothing: the destruction sends no close.
     {
         DErazeviVerezoSessionProxy session(nullptr, QStringLiteral("s"));
         EXPECT_TRUE(session.chatMsgComment(QJsonObject(), &sink, kSlot, "s", QJsonObject()).isEmpty());
+        EXPECT_TRUE(session.getChatSession(QJsonObject(), &sink, kSlot, "s", QJsonObject()).isEmpty());
+        EXPECT_TRUE(session.isClosed());
         EXPECT_TRUE(session.getChatSessionId().isEmpty());
         EXPECT_EQ(log.count(QStringLiteral("DErazeviVerezoProxyPrivate::getChatSessionId copilotchannel nullptr")), 1);
     }

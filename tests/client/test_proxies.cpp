@@ -236,9 +236,13 @@ TEST_F(ProxyRequests, SessionProxyClosesAnOpenSessionWhenDestroyed)
         int explicitCloses;     // "close_session" requests the operations sent
     };
     const QList<Case> cases = {
-        {"never used", [](DErazeviVerezoSessionProxy&, QObject*) {}, false, 0},
+        // Nothing was opened, so there is nothing to close.
+        {"never used", [](DErazeviVerezoSessionProxy&, QObject*) {}, true, 0},
         {"after a message",
          [](DErazeviVerezoSessionProxy& p, QObject* r) { p.sendCompletionMsg(dataObject(), r, kSlot, kSource, {}); },
+         true, 0},
+        {"after getChatSession",
+         [](DErazeviVerezoSessionProxy& p, QObject* r) { p.getChatSession(dataObject(), r, kSlot, kSource, {}); },
          false, 0},
         {"after closeSession",
          [](DErazeviVerezoSessionProxy& p, QObject* r) { p.closeSession(dataObject(), r, kSlot, kSource, {}); }, true,

@@ -126,15 +126,33 @@ TEST_F(CopilotHistoryTest, SessionListRequestCarriesTheCopilotsSessionAndPlatfor
               QStringLiteral("get_user_sess_list"));
 }
 
-TEST_F(CopilotHistoryTest, EveryAnswerGoesToTheLatestCallback)
+TEST_F(CopilotHistoryTest, EachAnswerReachesTheCallbackOfItsOwnCall)
 {
+    struct Case
+    {
+        const char* method;
+        const char* ipcMethod; // as the service's scenario names it
+        const char* field;
+    };
+    const Case cases[] = {{"getUserSessList", "get_user_sess_list", "m_getUserSessListJsCb"},
+                          {"reportSessMsgHistory", "createMsgHistory", "m_reportSessMsgHistoryJsCb"}};
     const QVariantMap argument{{QStringLiteral("data"), QStringLiteral("{}")}};
-    ASSERT_EQ(history("getUserSessList", argument, 82).status, 0);
-    ASSERT_EQ(history("getUserSessList", argument, 83).status, 0); // before any answer
-    ASSERT_TRUE(waitForCalls(83, 2));
-    drainEvents();
-    EXPECT_TRUE(callsTo(core(), 82).empty());
-    EXPECT_EQ(callsTo(core(), 83).size(), 2u);
+    int functionId = 820;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        // Each request is answered once more after its end: nothing is left to take that.
+        script(QLatin1String(c.ipcMethod), {QJsonObject{{QStringLiteral("msg_finished"), true}},
+                                            QJsonObject{{QStringLiteral("msg_finished"), false}}});
+        LogCapture log;
+        const int first = ++functionId;
+        const int second = ++functionId;
+        ASSERT_EQ(history(c.method, argument, first).status, 0);
+        ASSERT_EQ(history(c.method, argument, second).status, 0); // before any answer
+        const QString stray = QStringLiteral("copilot_id: %1, requestId is not in %2").arg(id, QLatin1String(c.field));
+        ASSERT_TRUE(waitFor([&] { return log.count(stray) == 2; }));
+        EXPECT_EQ(callsTo(core(), first).size(), 1u);
+        EXPECT_EQ(callsTo(core(), second).size(), 1u);
+    }
 }
 
 TEST_F(CopilotHistoryTest, FailedAnswerIsStillDelivered)
@@ -166,8 +184,8 @@ TEST_F(CopilotHistoryTest, ReportUsesOneMessageHistoryProxy)
     EXPECT_EQ(sent[0].slot, QStringLiteral("onReportSessMsgHistoryCallback"));
     EXPECT_EQ(asMap(sent[0].params.value(QStringLiteral("data"))), (QVariantMap{{QStringLiteral("msg"), QStringLiteral("m")}}));
     EXPECT_EQ(sent[0].params.value(QStringLiteral("source")).toString(), QStringLiteral("pane"));
-    ASSERT_TRUE(waitForCalls(86, 2));
-    EXPECT_TRUE(callsTo(core(), 85).empty());
+    ASSERT_TRUE(waitForCalls(85, 1));
+    ASSERT_TRUE(waitForCalls(86, 1));
 }
 
 TEST_F(CopilotHistoryTest, MessageHistoryComesFromTheManager)
@@ -193,11 +211,19 @@ TEST_F(CopilotHistoryTest, AnswersWithoutTaskIdOrCallbackAreDropped)
     handle->onGetUserSessListCallback(QString(), result);
     EXPECT_TRUE(log.contains(QStringLiteral("VIraduzuHandle::onGetUserSessListCallback, warning: taskId is empty")));
     handle->onGetUserSessListCallback(QStringLiteral("t1"), result);
-    EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, m_getUserSessListJsCb is empty").arg(id)));
+    EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, requestId is not in m_getUserSessListJsCb").arg(id)));
     handle->onReportSessMsgHistoryCallback(QStringLiteral("t1"), result);
-    EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, m_reportSessMsgHistoryJsCb is empty").arg(id)));
+    EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, requestId is not in m_reportSessMsgHistoryJsCb").arg(id)));
     handle->onGetSessMsgHistoryCallback({{QStringLiteral("x"), 1}});
     EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, m_getSessMsgHistoryJsCb is empty").arg(id)));
+    // Calls without a callback: their answers are logged and dropped.
+    const KJSVariant argument = json({{QStringLiteral("data"), QStringLiteral("{}")}});
+    ASSERT_EQ(call(copilot, QStringLiteral("getUserSessList"), {argument}).status, 0);
+    ASSERT_EQ(call(copilot, QStringLiteral("reportSessMsgHistory"), {argument}).status, 0);
+    EXPECT_TRUE(waitFor([&] {
+        return log.contains(QStringLiteral("copilot_id: %1, m_getUserSessListJsCb is empty").arg(id))
+               && log.contains(QStringLiteral("copilot_id: %1, m_reportSessMsgHistoryJsCb is empty").arg(id));
+    }));
     EXPECT_TRUE(core().calls.empty());
 }
 

@@ -496,6 +496,15 @@ TEST_F(IpcClientTest, SessionsHaveTheirOwnProxiesUntilDestroyed)
               QStringLiteral("chat_msg_comment"), params(QJsonObject::fromVariantMap(kData), QString(), QJsonObject()),
               kArgType);
     EXPECT_EQ(call(second, QStringLiteral("destroy")).status, 0);
+
+    // A session that was never opened has nothing to close.
+    IJSExtentionObject* unopened = newSession();
+    roundTrip(unopened, "chatMsgComment", json({{QStringLiteral("data"), kData}}), 5, ChannelKind::Session, kCall,
+              QStringLiteral("chat_msg_comment"), params(QJsonObject::fromVariantMap(kData), QString(), QJsonObject()),
+              kArgType);
+    service().clearRequests();
+    EXPECT_EQ(call(unopened, QStringLiteral("destroy")).status, 0);
+    EXPECT_TRUE(service().requests().isEmpty());
 }
 
 TEST_F(IpcClientTest, DestroyingASessionReleasesItsPendingCallbacksOnly)

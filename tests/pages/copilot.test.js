@@ -98,3 +98,23 @@ test("a chat session opens, carries a message and closes", function (done) {
     });
     assert.equal(chat.establishChatSession({platform_info: {}}).success, true);
 });
+
+test("after a failed establishment closing fails at once and sends nothing", function (done) {
+    host.copilotService.load({methods: {get_chat_session: [{error_code: "E1", error_message: "refused"}]}});
+    var copilot = createCopilot({view_id: host.viewId});
+    var chat = copilot.getChatSession({});
+    chat.addChatSessionClosedListener(function () { assert.fail("nothing was closed"); });
+    chat.addChatSessionEstablistedListener(function (ok, message, data) {
+        host.copilotService.reset();
+        assert.equal(data.error_code, "E1");
+        host.copilotService.clearRequests();
+        assert.deepEqual(chat.closeChatSession(), {
+            success: false,
+            message: "m_chatSessionEstablishedTaskId is empty, chat session is not been established"
+        });
+        assert.equal(host.copilotService.requests("close_session").length, 0);
+        copilot.destroy();
+        done();
+    });
+    assert.equal(chat.establishChatSession({platform_info: {}}).success, true);
+});
