@@ -8,7 +8,7 @@
 
 #include <sornavel/sornavel.h>
 
-#include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "jsobject/kjsargs.h"
 
 // The chat session of one copilot instance: opens and closes it through its own session

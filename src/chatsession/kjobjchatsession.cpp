@@ -46,7 +46,16 @@ int getChatSessionId(IJSExtentionObject* object, const JSCallContext*, JSApiArgu
 
 template <int (KChatSessionHandle::*Operation)(IJSExtentionObject*, const JSCallContext*, JSApiArguments*,
                                                KJSVariant*, KJSVariant*)>
-constexpr JSMethodHandler forward = &kjs::forwardByUserData<&KJObjChatSession::handleOf, Operation>;
+int forward(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
+            KJSVariant* error)
+{
+    if (!object)
+        return kjs::setError(error, QStringLiteral("empty this"));
+    KChatSessionHandle* handle = KJObjChatSession::handleOf(kjs::userDataText(object));
+    if (!handle)
+        return kjs::setError(error, QStringLiteral("empty inner"));
+    return (handle->*Operation)(object, context, arguments, result, error);
+}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "client/derazeviverezorequestproxy.h"
 
 #include "client/ipcmethodnames.h"
+#include "client/ipcparams.h"
 
 // --- DErazeviVerezoRequestProxyPrivate ----------------------------------------------
 
@@ -61,11 +62,7 @@ DErazeviVerezoRequestProxy::~DErazeviVerezoRequestProxy() = default;
 QString DErazeviVerezoRequestProxy::send(const QString& method, const QString& data, QObject* receiver,
                                          const QString& slot, const QString& source, const QJsonObject& ext)
 {
-    QVariantMap params;
-    params.insert(QStringLiteral("data"), data);
-    params.insert(QStringLiteral("source"), source);
-    params.insert(QStringLiteral("ext"), QVariant(ext));
-    const mirelo::VIraduzuIpcArg arg{method, params};
+    const mirelo::VIraduzuIpcArg arg{method, requestParams(data, source, QVariant(ext))};
     return d->asyncCall(ipcmethod::kCopilotIpcCall, QGenericArgument(ipcmethod::kIpcArgTypeName, &arg), receiver,
                         slot);
 }

@@ -1,6 +1,7 @@
 #include "client/viraduzuinstructioncenterproxy.h"
 
 #include "client/ipcmethodnames.h"
+#include "client/ipcparams.h"
 
 VIraduzuInstructionCenterProxy::VIraduzuInstructionCenterProxy(QObject* parent)
     : QObject(parent), m_channel(&DErazeviVerezoModule::createInstructionCenterChannel)
@@ -25,10 +26,7 @@ QString VIraduzuInstructionCenterProxy::send(const QString& method, const QJsonO
         ext.insert(headerKey, header);
     }
 
-    QVariantMap params;
-    params.insert(QStringLiteral("data"), QVariant(data));
-    params.insert(QStringLiteral("source"), source);
-    params.insert(QStringLiteral("ext"), QVariant(ext));
+    const QVariantMap params = requestParams(QVariant(data), source, QVariant(ext));
     return channel->asyncCall(method, QGenericArgument(ipcmethod::kVariantMapTypeName, &params), receiver, slot);
 }
 

@@ -1,6 +1,7 @@
 #include "client/viraduzumsghistoryproxy.h"
 
 #include "client/ipcmethodnames.h"
+#include "client/ipcparams.h"
 
 VIraduzuMsgHistoryProxy::VIraduzuMsgHistoryProxy(QObject* parent)
     : QObject(parent), m_channel(&DErazeviVerezoModule::createMsgHistoryChannel)
@@ -16,10 +17,7 @@ QString VIraduzuMsgHistoryProxy::createMsgHistory(const QJsonObject& data, QObje
     if (!channel)
         return QString();
 
-    QVariantMap params;
-    params.insert(QStringLiteral("data"), QVariant(data));
-    params.insert(QStringLiteral("source"), source);
-    params.insert(QStringLiteral("ext"), QVariant(ext));
+    const QVariantMap params = requestParams(QVariant(data), source, QVariant(ext));
     return channel->asyncCall(ipcmethod::kMsgHistoryCreate, QGenericArgument(ipcmethod::kVariantMapTypeName, &params),
                                 receiver, slot);
 }

@@ -32,22 +32,20 @@ KCommonAIHandle* KCommonAIHandle::instance()
     return handle;
 }
 
-int KCommonAIHandle::createCopilot(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments,
-                                   KJSVariant* result, KJSVariant* error)
+int KCommonAIHandle::createCopilot(kjs::Call& call)
 {
     QVariantMap params;
-    if (kjs::argCount(arguments) > 0) {
-        if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (call.count() > 0) {
+        if (!call.jsonArgs())
             return 1;
-        KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-        params = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+        params = call.jsonMap();
     }
     ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"),
                 QStringLiteral("params: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(params)));
     VIraduzuHandle* handle = createCopilotHandle(params);
     if (!handle)
-        return kjs::setError(error, QStringLiteral("empty handle"));
-    KJObjCopilot::handOut(result, handle->copilotId());
+        return call.error(QStringLiteral("empty handle"));
+    KJObjCopilot::handOut(call.result(), handle->copilotId());
     return 0;
 }
 

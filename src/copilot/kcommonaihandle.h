@@ -9,6 +9,8 @@
 
 #include <orvlite/jscore.h>
 
+#include "jsobject/kjscall.h"
+
 class VIraduzuHandle;
 
 // Creates the copilot instances of the process, keeps the registry from copilot id to
@@ -24,8 +26,7 @@ public:
     // leave them behind when the application goes.
     ~KCommonAIHandle() override;
 
-    int createCopilot(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                      KJSVariant* result, KJSVariant* error);
+    int createCopilot(kjs::Call& call);
     VIraduzuHandle* createCopilotHandle(const QVariantMap& params);
     QPointer<VIraduzuHandle> getCopilotHandle(const QString& copilotId) const;
     // Registered ids, in id order.

@@ -28,6 +28,16 @@ QString jsonText(const QVariantMap& map)
     return KJSApiUtil::convertQVariantMapToJsonString(map);
 }
 
+QString paraIsEmpty(const char* name)
+{
+    return QStringLiteral("%1 para is empty").arg(QLatin1String(name));
+}
+
+QString isEmpty(const char* name)
+{
+    return QStringLiteral("%1 is empty").arg(QLatin1String(name));
+}
+
 } // namespace
 
 VIraduzuHandle::VIraduzuHandle(const QVariantMap& params, QObject* parent)
@@ -74,7 +84,7 @@ void VIraduzuHandle::destroyComponentCopilot()
         manager->destroyComponentCopilot(m_copilotId, QVariantMap());
 }
 
-int VIraduzuHandle::destroy(IJSExtentionObject*, const JSCallContext*, JSApiArguments*, KJSVariant*, KJSVariant*)
+int VIraduzuHandle::destroy(kjs::Call&)
 {
     ailog::info(func("destroy"), ailog::copilotPrefix(m_copilotId));
     destroyComponentCopilot();
@@ -91,26 +101,22 @@ void VIraduzuHandle::onWebviewDestory()
     emit sigCopilotDestroy(m_copilotId);
 }
 
-int VIraduzuHandle::getChatSession(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments,
-                                   KJSVariant* result, KJSVariant* error)
+int VIraduzuHandle::getChatSession(kjs::Call& call)
 {
-    if (m_chatSessionHandle) {
-        kjs::setFailure(result, QStringLiteral("chatSession has been created"));
-        return 1;
-    }
+    if (m_chatSessionHandle)
+        return call.fail(QStringLiteral("chatSession has been created"));
     QVariantMap params;
-    if (kjs::argCount(arguments) > 0) {
-        if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (call.count() > 0) {
+        if (!call.jsonArgs())
             return 1;
-        KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-        params = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+        params = call.jsonMap();
     }
     ailog::info(func("getChatSession"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
     createChatSessionHandle(params);
     if (!m_chatSessionHandle)
-        return kjs::setError(error, QStringLiteral("empty handle"));
-    KJObjChatSession::handOut(result, m_copilotId);
+        return call.error(QStringLiteral("empty handle"));
+    KJObjChatSession::handOut(call.result(), m_copilotId);
     return 0;
 }
 
@@ -129,35 +135,55 @@ void VIraduzuHandle::createChatSessionHandle(const QVariantMap& params)
             });
 }
 
-void VIraduzuHandle::registerEventNotify(const PendingJsCallBack& callback)
+int VIraduzuHandle::refuse(kjs::Call& call, const char* method, const QString& text) const
+{
+    ailog::warning(QStringLiteral("KJObjCopilot::") + QLatin1String(method),
+                   QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), text));
+    return call.fail(text);
+}
+
+int VIraduzuHandle::registerEventNotify(kjs::Call& call)
 {
     ailog::info(func("registerEventNotify"), ailog::copilotPrefix(m_copilotId));
-    m_eventNotifyJsCb = callback;
+    m_eventNotifyJsCb = call.pendingCallback(0);
     if (ICopilotManager* manager = copilotManager())
         manager->registerEventNotify(m_copilotId, {this, QStringLiteral("onEventNotifyCallback")});
+    return call.ok();
 }
 
-void VIraduzuHandle::registerReplyQuestionCb(const PendingJsCallBack& callback)
+int VIraduzuHandle::registerReplyQuestionCb(kjs::Call& call)
 {
     ailog::info(func("registerReplyQuestionCb"), ailog::copilotPrefix(m_copilotId));
-    m_replyQuestionJsCb = callback;
+    m_replyQuestionJsCb = call.pendingCallback(0);
+    return call.ok();
 }
 
-void VIraduzuHandle::receiveQuestion(const QVariantMap& params, const PendingJsCallBack& callback)
+int VIraduzuHandle::receiveQuestion(kjs::Call& call)
 {
+    if (call.jsonText(QStringLiteral("bubble_id")).isEmpty())
+        return refuse(call, "receiveQuestion", paraIsEmpty("bubble_id"));
+    const QVariantMap params = call.jsonMap();
     ailog::info(func("receiveQuestion"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
-    m_replyQuestionJsCb = callback;
+    m_replyQuestionJsCb = call.pendingCallback(1);
     if (ICopilotManager* manager = copilotManager())
         manager->receiveQuestion(m_copilotId, params, {this, QStringLiteral("onReceiveQuestionCallback")});
+    return call.ok();
 }
 
-void VIraduzuHandle::stopQuestion(const QVariantMap& params)
+int VIraduzuHandle::stopQuestion(kjs::Call& call)
 {
+    const QString bubbleId = call.jsonText(QStringLiteral("bubble_id"));
+    if (bubbleId.isEmpty())
+        return refuse(call, "stopQuestion", paraIsEmpty("bubble_id"));
+    const QVariantMap params{{QStringLiteral("bubble_id"), bubbleId},
+                             {QStringLiteral("msg_seq"), call.jsonText(QStringLiteral("msg_seq"))},
+                             {QStringLiteral("event_type"), call.jsonText(QStringLiteral("event_type"))}};
     ailog::info(func("stopQuestion"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
     if (ICopilotManager* manager = copilotManager())
         manager->stopQuestion(m_copilotId, params);
+    return call.ok();
 }
 
 QString VIraduzuHandle::triggerJsCbId(const QVariantMap& params)
@@ -166,101 +192,157 @@ QString VIraduzuHandle::triggerJsCbId(const QVariantMap& params)
                                        params.value(QStringLiteral("trigger_id")).toString());
 }
 
-void VIraduzuHandle::triggerBubble(const QString& triggerType, const QVariantMap& params,
-                                   const PendingJsCallBack& callback)
+int VIraduzuHandle::triggerBubble(kjs::Call& call)
 {
+    const QString triggerType = call.jsonText(QStringLiteral("trigger_type"));
+    if (triggerType.isEmpty())
+        return refuse(call, "triggerBubble", paraIsEmpty("trigger_type"));
+    QVariantMap params;
+    if (!call.jsonObject(QStringLiteral("data"), &params))
+        return refuse(call, "triggerBubble", QStringLiteral("%1 para data is null").arg(QStringLiteral("data")));
+    if (params.value(QStringLiteral("bubble_id")).toString().isEmpty()
+        && params.value(QStringLiteral("trigger_id")).toString().isEmpty()) {
+        return refuse(call, "triggerBubble",
+                      QStringLiteral("%1 para and %2 para both are empty")
+                          .arg(QStringLiteral("bubble_id"), QStringLiteral("trigger_id")));
+    }
     ailog::info(func("triggerBubble"), QStringLiteral("%1, triggerType: %2, params: %3")
                                            .arg(ailog::copilotPrefix(m_copilotId), triggerType, jsonText(params)));
+    const PendingJsCallBack callback = call.pendingCallback(1);
     if (!callback.jsCallBackFunc.isEmptyOrNull())
         m_triggerBubbleJsCbs.insert(triggerJsCbId(params), callback);
     if (ICopilotManager* manager = copilotManager())
         manager->triggerBubble(m_copilotId, triggerType, params, {this, QStringLiteral("onTriggerBubbleCallback")});
+    return call.ok();
 }
 
-void VIraduzuHandle::notifyEvent(const QString& eventType, const QVariantMap& params)
+int VIraduzuHandle::notifyEvent(kjs::Call& call)
 {
+    const QString eventType = call.jsonText(QStringLiteral("event_type"));
+    if (eventType.isEmpty())
+        return refuse(call, "notifyEvent", paraIsEmpty("event_type"));
+    QVariantMap params;
+    call.jsonObject(QStringLiteral("data"), &params);
     ailog::info(func("notifyEvent"), QStringLiteral("%1, eventType: %2, params: %3")
                                          .arg(ailog::copilotPrefix(m_copilotId), eventType, jsonText(params)));
     if (ICopilotManager* manager = copilotManager())
         manager->notifyEvent(m_copilotId, eventType, params);
+    return call.ok();
 }
 
-void VIraduzuHandle::dispatchBubbleId(const QVariantMap& params)
+int VIraduzuHandle::dispatchBubbleId(kjs::Call& call)
 {
+    const QString key = call.jsonText(QStringLiteral("create_bubble_key"));
+    if (key.isEmpty())
+        return refuse(call, "dispatchBubbleId", paraIsEmpty("create_bubble_key"));
+    const QString bubbleId = call.jsonText(QStringLiteral("bubble_id"));
+    if (bubbleId.isEmpty())
+        return refuse(call, "dispatchBubbleId", paraIsEmpty("bubble_id"));
+    const QVariantMap params{{QStringLiteral("create_bubble_key"), key}, {QStringLiteral("bubble_id"), bubbleId}};
     ailog::info(func("dispatchBubbleId"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
     if (ICopilotManager* manager = copilotManager())
         manager->dispatchBubbleId(m_copilotId, params);
+    return call.ok();
 }
 
-QVariantMap VIraduzuHandle::getIcon(const QStringList& idList, const QString& themeName)
+int VIraduzuHandle::getIcon(kjs::Call& call)
 {
+    // Only a list counts; each element is read as text.
+    const QVariantMap request = call.jsonMap();
+    QStringList idList;
+    for (const KJSVariant& iconId : KJSApiUtil::getArgList(request.value(QStringLiteral("icon_ids")).toList()))
+        idList.append(iconId.toText(QString()));
+    const QString themeName = call.jsonText(QStringLiteral("theme"));
     ailog::info(func("getIcon"), QStringLiteral("%1, idList: %2, themeName: %3")
                                      .arg(ailog::copilotPrefix(m_copilotId), idList.join(QLatin1Char(';')), themeName));
     ICopilotManager* manager = copilotManager();
-    return manager ? manager->getIcon(m_copilotId, idList, themeName) : QVariantMap();
+    const QVariantMap icons = manager ? manager->getIcon(m_copilotId, idList, themeName) : QVariantMap();
+    QVariantList list;
+    for (auto it = icons.constBegin(); it != icons.constEnd(); ++it)
+        list.append(QVariantMap{{QStringLiteral("icon_id"), it.key()}, {QStringLiteral("icon_data"), it.value().toString()}});
+    return call.ok({{QStringLiteral("data"), list}});
 }
 
-QVariantMap VIraduzuHandle::getSceneSign()
+int VIraduzuHandle::getSceneSign(kjs::Call& call)
 {
     ailog::info(func("getSceneSign"), ailog::copilotPrefix(m_copilotId));
     ICopilotManager* manager = copilotManager();
     if (!manager)
-        return QVariantMap();
+        return call.ok(QVariantMap());
     QVariantMap sign = manager->getSceneSign(m_copilotId);
     ailog::info(func("getSceneSign"),
                 QStringLiteral("%1, copilotSceneSign: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(sign)));
     fillPlatformInfoDefaults(sign);
-    return sign;
+    return call.ok(sign);
 }
 
-void VIraduzuHandle::registerSceneNotify(const PendingJsCallBack& callback)
+int VIraduzuHandle::registerSceneNotify(kjs::Call& call)
 {
     ailog::info(func("registerSceneNotify"), ailog::copilotPrefix(m_copilotId));
-    m_sceneNotifyJsCb = callback;
+    m_sceneNotifyJsCb = call.pendingCallback(0);
     if (ICopilotManager* manager = copilotManager())
         manager->registerSceneNotify(m_copilotId, {this, QStringLiteral("onSceneChangedCallback")});
+    return call.ok();
 }
 
-void VIraduzuHandle::triggerQuote(const QString& quoteId)
+int VIraduzuHandle::triggerQuote(kjs::Call& call)
 {
+    const QString quoteId = call.jsonText(QStringLiteral("quote_id"));
+    if (quoteId.isEmpty())
+        return refuse(call, "triggerQuote", isEmpty("quote_id"));
     ailog::info(func("triggerQuote"), QStringLiteral("%1, quoteId: %2").arg(ailog::copilotPrefix(m_copilotId), quoteId));
     if (ICopilotManager* manager = copilotManager())
         manager->triggerQuote(m_copilotId, quoteId);
+    return call.ok();
 }
 
-void VIraduzuHandle::clearQuote(const QString& quoteId)
+int VIraduzuHandle::clearQuote(kjs::Call& call)
 {
+    const QString quoteId = call.jsonText(QStringLiteral("quote_id"));
+    if (quoteId.isEmpty())
+        return refuse(call, "clearQuote", isEmpty("quote_id"));
     ailog::info(func("clearQuote"), QStringLiteral("%1, quoteId: %2").arg(ailog::copilotPrefix(m_copilotId), quoteId));
     if (ICopilotManager* manager = copilotManager())
         manager->clearQuote(m_copilotId, quoteId);
+    return call.ok();
 }
 
-QVariantMap VIraduzuHandle::getAction(const QString& actionType)
+int VIraduzuHandle::getAction(kjs::Call& call)
 {
+    const QString actionType = call.jsonText(QStringLiteral("action_type"));
+    if (actionType.isEmpty())
+        return refuse(call, "getAction", isEmpty("action_type"));
     ailog::info(func("getAction"),
                 QStringLiteral("%1, actionType: %2").arg(ailog::copilotPrefix(m_copilotId), actionType));
     ICopilotManager* manager = copilotManager();
-    return manager ? manager->getAction(m_copilotId, actionType) : QVariantMap();
+    return call.ok(manager ? manager->getAction(m_copilotId, actionType) : QVariantMap());
 }
 
-void VIraduzuHandle::registerQuoteNotify(const PendingJsCallBack& callback)
+int VIraduzuHandle::registerQuoteNotify(kjs::Call& call)
 {
     ailog::info(func("registerQuoteNotify"), ailog::copilotPrefix(m_copilotId));
-    m_quoteNotifyJsCb = callback;
+    m_quoteNotifyJsCb = call.pendingCallback(0);
     if (ICopilotManager* manager = copilotManager())
         manager->registerQuoteNotify(m_copilotId, {this, QStringLiteral("onQuoteChangedCallback")});
+    return call.ok();
 }
 
-QVariantMap VIraduzuHandle::checkFunctionSupport(const QVariantMap& params)
+int VIraduzuHandle::checkFunctionSupport(kjs::Call& call)
 {
+    const QVariantMap params = call.jsonMap();
     ailog::info(func("checkFunctionSupport"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
     ICopilotManager* manager = copilotManager();
-    return manager ? manager->checkFunctionSupport(params) : QVariantMap();
+    return call.ok(manager ? manager->checkFunctionSupport(params) : QVariantMap());
 }
 
-QString VIraduzuHandle::createBubbleId()
+int VIraduzuHandle::createBubbleId(kjs::Call& call)
+{
+    return call.ok({{QStringLiteral("bubble_id"), newBubbleId()}});
+}
+
+QString VIraduzuHandle::newBubbleId()
 {
     const QString chatSessionId = m_chatSessionHandle ? m_chatSessionHandle->getChatSessionId() : QString();
     return QStringLiteral("%1_%2").arg(chatSessionId, createCompactUuid());

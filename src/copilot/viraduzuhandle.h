@@ -10,7 +10,7 @@
 
 #include <sornavel/sornavel.h>
 
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 
 class KChatSessionHandle;
 class DErazeviVerezoRequestProxy;
@@ -34,38 +34,32 @@ public:
     void createComponentCopilot(const QVariantMap& params);
     void destroyComponentCopilot();
 
-    // Handlers of the page's copilot object.
-    int destroy(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                KJSVariant* result, KJSVariant* error);
-    int getChatSession(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                       KJSVariant* result, KJSVariant* error);
-    int getUserSessList(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                        KJSVariant* result, KJSVariant* error);
-    int getSessMsgHistory(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                          KJSVariant* result, KJSVariant* error);
-    int reportSessMsgHistory(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                             KJSVariant* result, KJSVariant* error);
+    // The page's copilot methods (bound in KJObjCopilot's member table).
+    int destroy(kjs::Call& call);
+    int getChatSession(kjs::Call& call);
+    int getUserSessList(kjs::Call& call);
+    int getSessMsgHistory(kjs::Call& call);
+    int reportSessMsgHistory(kjs::Call& call);
+    int registerEventNotify(kjs::Call& call);
+    int registerReplyQuestionCb(kjs::Call& call);
+    int receiveQuestion(kjs::Call& call);
+    int stopQuestion(kjs::Call& call);
+    int triggerBubble(kjs::Call& call);
+    int notifyEvent(kjs::Call& call);
+    int dispatchBubbleId(kjs::Call& call);
+    int getIcon(kjs::Call& call);
+    int getSceneSign(kjs::Call& call);
+    int registerSceneNotify(kjs::Call& call);
+    int triggerQuote(kjs::Call& call);
+    int clearQuote(kjs::Call& call);
+    int getAction(kjs::Call& call);
+    int registerQuoteNotify(kjs::Call& call);
+    int checkFunctionSupport(kjs::Call& call);
+    int createBubbleId(kjs::Call& call);
 
     void createChatSessionHandle(const QVariantMap& params);
-
-    // Operations behind the page's methods, mostly forwarded to the copilot manager.
-    void registerEventNotify(const PendingJsCallBack& callback);
-    void registerReplyQuestionCb(const PendingJsCallBack& callback);
-    void receiveQuestion(const QVariantMap& params, const PendingJsCallBack& callback);
-    void stopQuestion(const QVariantMap& params);
-    void triggerBubble(const QString& triggerType, const QVariantMap& params, const PendingJsCallBack& callback);
-    void notifyEvent(const QString& eventType, const QVariantMap& params);
-    void dispatchBubbleId(const QVariantMap& params);
-    QVariantMap getIcon(const QStringList& idList, const QString& themeName);
-    QVariantMap getSceneSign();
-    void registerSceneNotify(const PendingJsCallBack& callback);
-    void triggerQuote(const QString& quoteId);
-    void clearQuote(const QString& quoteId);
-    QVariantMap getAction(const QString& actionType);
-    void registerQuoteNotify(const PendingJsCallBack& callback);
-    QVariantMap checkFunctionSupport(const QVariantMap& params);
     // "<chat session id>_<compact uuid>".
-    QString createBubbleId();
+    QString newBubbleId();
 
     // "<bubble_id>_<trigger_id>" of bubble data.
     static QString triggerJsCbId(const QVariantMap& params);
@@ -90,8 +84,10 @@ private:
 
     // What the three history methods share: the checks and the "data" and "source" texts.
     // False when the call must end with the status already set in *status.
-    bool readHistoryArgs(const QString& func, JSApiArguments* arguments, KJSVariant* result, KJSVariant* error,
-                         QVariantMap* map, QString* data, QString* source, int* status);
+    bool readHistoryArgs(const QString& func, kjs::Call& call, QVariantMap* map, QString* data, QString* source,
+                         int* status);
+    // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
+    int refuse(kjs::Call& call, const char* method, const QString& text) const;
     // One answer to the request under taskId in callbacks (task id to the callback of its
     // call); the answer that ends the request removes the entry.
     void deliverIpcAnswer(const QString& func, const char* fieldName, QMap<QString, PendingJsCallBack>& callbacks,

@@ -23,37 +23,35 @@ QString func(const char* operation)
 
 } // namespace
 
-bool VIraduzuHandle::readHistoryArgs(const QString& name, JSApiArguments* arguments, KJSVariant* result,
-                                     KJSVariant* error, QVariantMap* map, QString* data, QString* source, int* status)
+bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVariantMap* map, QString* data,
+                                     QString* source, int* status)
 {
     ailog::info(name, ailog::copilotPrefix(m_copilotId));
     *status = 1;
-    if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (!call.jsonArgs())
         return false;
-    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-    *map = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+    *map = call.jsonMap();
     // "data" must be JSON text; an object member reads as empty.
-    *data = json ? json->getString(QStringLiteral("data"), QString()) : QString();
+    *data = call.jsonText(QStringLiteral("data"));
     if (data->isEmpty()) {
-        kjs::setFailure(result, QStringLiteral("%1 param is empty").arg(QStringLiteral("data")));
+        call.fail(QStringLiteral("%1 param is empty").arg(QStringLiteral("data")));
         return false;
     }
-    *source = json ? json->getString(QStringLiteral("source"), QString()) : QString();
+    *source = call.jsonText(QStringLiteral("source"));
     ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
                           .arg(ailog::copilotPrefix(m_copilotId), QStringLiteral("data"), *data,
                                QStringLiteral("source"), *source));
     return true;
 }
 
-int VIraduzuHandle::getUserSessList(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                    KJSVariant* result, KJSVariant* error)
+int VIraduzuHandle::getUserSessList(kjs::Call& call)
 {
     const QString name = func("getUserSessList");
     QVariantMap map;
     QString data;
     QString source;
     int status = 1;
-    if (!readHistoryArgs(name, arguments, result, error, &map, &data, &source, &status))
+    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
 
     if (!m_copilotClientRequestProxy)
@@ -71,27 +69,23 @@ int VIraduzuHandle::getUserSessList(IJSExtentionObject*, const JSCallContext* co
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_getUserSessListJsCb.insert(
-                taskId, PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)});
+            m_getUserSessListJsCb.insert(taskId, call.pendingCallback(1));
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        kjs::setFailure(result, errorText);
-        return 1;
+        return call.fail(errorText);
     }
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-int VIraduzuHandle::reportSessMsgHistory(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                         KJSVariant* result, KJSVariant* error)
+int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
 {
     const QString name = func("reportSessMsgHistory");
     QVariantMap map;
     QString data;
     QString source;
     int status = 1;
-    if (!readHistoryArgs(name, arguments, result, error, &map, &data, &source, &status))
+    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
 
     if (!m_copilotMsgHistoryProxy)
@@ -107,32 +101,27 @@ int VIraduzuHandle::reportSessMsgHistory(IJSExtentionObject*, const JSCallContex
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_reportSessMsgHistoryJsCb.insert(
-                taskId, PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)});
+            m_reportSessMsgHistoryJsCb.insert(taskId, call.pendingCallback(1));
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        kjs::setFailure(result, errorText);
-        return 1;
+        return call.fail(errorText);
     }
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-int VIraduzuHandle::getSessMsgHistory(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                      KJSVariant* result, KJSVariant* error)
+int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)
 {
     QVariantMap map;
     QString data;
     QString source;
     int status = 1;
-    if (!readHistoryArgs(func("getSessMsgHistory"), arguments, result, error, &map, &data, &source, &status))
+    if (!readHistoryArgs(func("getSessMsgHistory"), call, &map, &data, &source, &status))
         return status;
-    m_getSessMsgHistoryJsCb = PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 1)};
+    m_getSessMsgHistoryJsCb = call.pendingCallback(1);
     if (ICopilotManager* manager = copilotManager())
         manager->getSessMsgHistory(m_copilotId, map, {this, QStringLiteral("onGetSessMsgHistoryCallback")});
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
 void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName,

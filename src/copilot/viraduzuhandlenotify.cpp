@@ -59,7 +59,7 @@ QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const Q
 
 QVariant VIraduzuHandle::createBubbleIdForEvent(const QVariantMap&)
 {
-    return createBubbleId();
+    return newBubbleId();
 }
 
 void VIraduzuHandle::onReceiveQuestionCallback(const QVariantMap& result)

@@ -9,10 +9,10 @@
 
 KJSMemberList KJObjCommonAI::members()
 {
+    using On = kjs::Bind<kjs::BySingleton<&KCommonAIHandle::instance>>;
     return {
         kjs::property(L"CopilotIpcClient", &kjs::singletonGetter<KJObjCopilotIpcClient>),
-        kjs::method(L"createCopilot", kjs::kMethodFlags, VT_UNKNOWN,
-                    &kjs::forwardToHandle<&KCommonAIHandle::instance, &KCommonAIHandle::createCopilot>,
+        kjs::method(L"createCopilot", kjs::kMethodFlags, VT_UNKNOWN, On::to<&KCommonAIHandle::createCopilot>,
                     {kjs::jsonParam()}),
         kjs::property(L"AiEnergy", &kjs::singletonGetter<KJObjAiEnergy>),
         kjs::property(L"Protocol", &kjs::singletonGetter<KJObjProtocol>),

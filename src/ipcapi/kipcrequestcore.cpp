@@ -16,65 +16,47 @@ QString qualified(const QString& handleName, const char* operation)
     return handleName + QStringLiteral("::") + QLatin1String(operation);
 }
 
-bool checkArguments(ArgsCheck check, IJSExtentionObject* object, JSApiArguments* arguments, KJSVariant* error)
+bool checkArguments(ArgsCheck check, kjs::Call& call)
 {
     if (check == ArgsCheck::Standard)
-        return kjs::checkStandardArgs(object, arguments, error);
-    return KJSApiUtil::isJsonArgs(arguments, error);
-}
-
-QVariantMap objectMember(IJSONValue* json, const QString& name, bool* present = nullptr)
-{
-    IJSONValue* member = nullptr;
-    const bool found = json->getObject(name, &member) == S_OK && member;
-    if (present)
-        *present = found;
-    if (!found)
-        return QVariantMap();
-    KComPtr<IJSONValue> owned(member);
-    return KJSApiUtil::v8JsonValueToQVariantMap(owned.get());
+        return kjs::checkStandardArgs(call.object(), call.arguments(), call.errorValue());
+    return call.jsonArgs();
 }
 
 // Steps shared by the named and the generic send once the arguments passed their
 // check: "data", then "source" and "ext". False after writing the failure.
-bool readPayload(const RequestPolicy& policy, IJSONValue* json, KJSVariant* result, RequestInput& input)
+bool readPayload(const RequestPolicy& policy, kjs::Call& call, RequestInput& input)
 {
     if (policy.data == DataForm::Text) {
-        input.dataText = json->getString(QStringLiteral("data"), QString());
+        input.dataText = call.jsonText(QStringLiteral("data"));
         if (input.dataText.isEmpty()) {
-            kjs::setFailure(result, QStringLiteral("data param is empty"));
+            call.fail(QStringLiteral("data param is empty"));
             return false;
         }
     } else {
-        bool present = false;
-        input.data = objectMember(json, QStringLiteral("data"), &present);
+        const bool present = call.jsonObject(QStringLiteral("data"), &input.data);
+        input.dataText = KJSApiUtil::convertQVariantMapToJsonString(input.data);
         if (!present) {
             if (policy.data != DataForm::OptionalObject) {
-                kjs::setFailure(result, QStringLiteral("%1 param is not json").arg(QStringLiteral("data")));
+                call.fail(QStringLiteral("%1 param is not json").arg(QStringLiteral("data")));
                 return false;
             }
-            input.dataText = KJSApiUtil::convertQVariantMapToJsonString(input.data);
             return true;
         }
-        input.dataText = KJSApiUtil::convertQVariantMapToJsonString(input.data);
     }
-    input.source = json->getString(QStringLiteral("source"), QString());
-    input.ext = objectMember(json, QStringLiteral("ext"));
+    input.source = call.jsonText(QStringLiteral("source"));
+    call.jsonObject(QStringLiteral("ext"), &input.ext);
     return true;
 }
 
 // From the task id on: report it, keep the callback, answer {"task_id": ...}.
-int finishSend(const QString& func, const QString& taskId, RequestIdMap& requests, JSApiArguments* arguments,
-               const JSCallContext* context, KJSVariant* result)
+int finishSend(const QString& func, const QString& taskId, RequestIdMap& requests, kjs::Call& call)
 {
     ailog::info(func, QStringLiteral("taskId: %1").arg(taskId));
-    if (taskId.isEmpty()) {
-        kjs::setFailure(result, QStringLiteral("taskId is empty"));
-        return 1;
-    }
-    requests.insert(taskId, PendingJsCallBack{context ? *context : JSCallContext::empty(),
-                                              kjs::readValue(arguments, 1)});
-    kjs::setSuccess(result, QVariantMap{{QStringLiteral("task_id"), taskId}});
+    if (taskId.isEmpty())
+        return call.fail(QStringLiteral("taskId is empty"));
+    requests.insert(taskId, call.pendingCallback(1));
+    call.ok({{QStringLiteral("task_id"), taskId}});
     return 1;
 }
 
@@ -91,65 +73,48 @@ QString responseSlot()
 }
 
 int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
-                 RequestIdMap& requests, IJSExtentionObject* object, const JSCallContext* context,
-                 JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)
+                 RequestIdMap& requests, kjs::Call& call)
 {
     const QString func = qualified(policy.handleName, "unifyCopilotClientRequest");
-    if (!checkArguments(policy.check, object, arguments, error))
+    if (!checkArguments(policy.check, call))
         return 1;
-    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-    if (!json) {
-        kjs::setFailure(result, QStringLiteral("argsJson is null"));
-        return 1;
-    }
+    if (!call.json())
+        return call.fail(QStringLiteral("argsJson is null"));
     RequestInput input;
-    if (!readPayload(policy, json.get(), result, input))
+    if (!readPayload(policy, call, input))
         return 1;
     ailog::info(func, QStringLiteral("%1: %2, %3: %4, %5: %6")
                           .arg(QStringLiteral("data"), input.dataText, QStringLiteral("source"), input.source,
                                QStringLiteral("ext"), extText(input)));
-    if (operationRequired && !hasOperation) {
-        kjs::setFailure(result, QStringLiteral("callFucntion is null"));
-        return 1;
-    }
+    if (operationRequired && !hasOperation)
+        return call.fail(QStringLiteral("callFucntion is null"));
     const SendOutcome outcome = send(input);
-    if (!outcome.proxyFound) {
-        kjs::setFailure(result, policy.noProxyText);
-        return 1;
-    }
-    return finishSend(func, outcome.taskId, requests, arguments, context, result);
+    if (!outcome.proxyFound)
+        return call.fail(policy.noProxyText);
+    return finishSend(func, outcome.taskId, requests, call);
 }
 
-int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests,
-                   IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                   KJSVariant* result, KJSVariant* error)
+int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests, kjs::Call& call)
 {
     const QString func = qualified(policy.handleName, "copilotIpcAsyncCall");
     ailog::info(func, QStringLiteral("start reqeust"));
-    if (!checkArguments(policy.check, object, arguments, error))
+    if (!checkArguments(policy.check, call))
         return 1;
-    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
     RequestInput input;
-    input.action = json ? json->getString(QStringLiteral("action"), QString()) : QString();
-    if (input.action.isEmpty()) {
-        kjs::setFailure(result, QStringLiteral("action param is empty"));
-        return 1;
-    }
-    if (!json) {
-        kjs::setFailure(result, QStringLiteral("argsJson is null"));
-        return 1;
-    }
-    if (!readPayload(policy, json.get(), result, input))
+    input.action = call.jsonText(QStringLiteral("action"));
+    if (input.action.isEmpty())
+        return call.fail(QStringLiteral("action param is empty"));
+    if (!call.json())
+        return call.fail(QStringLiteral("argsJson is null"));
+    if (!readPayload(policy, call, input))
         return 1;
     ailog::info(func, QStringLiteral("action: %1, %2: %3, %4: %5, %6: %7")
                           .arg(input.action, QStringLiteral("data"), input.dataText, QStringLiteral("source"),
                                input.source, QStringLiteral("ext"), extText(input)));
     const SendOutcome outcome = send(input);
-    if (!outcome.proxyFound) {
-        kjs::setFailure(result, policy.noProxyText);
-        return 1;
-    }
-    return finishSend(func, outcome.taskId, requests, arguments, context, result);
+    if (!outcome.proxyFound)
+        return call.fail(policy.noProxyText);
+    return finishSend(func, outcome.taskId, requests, call);
 }
 
 mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject)

@@ -13,7 +13,7 @@
 #include <orvlite/jscore.h>
 #include <sornavel/sornavel.h>
 
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 
 namespace ipccore {
 
@@ -64,14 +64,11 @@ using SendFunction = std::function<SendOutcome(const RequestInput&)>;
 // A named request. Logs under "<handle>::unifyCopilotClientRequest"; answers 1.
 // With operationRequired, a missing operation fails with "callFucntion is null".
 int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
-                 RequestIdMap& requests, IJSExtentionObject* object, const JSCallContext* context,
-                 JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+                 RequestIdMap& requests, kjs::Call& call);
 
 // The generic call: the IPC method is the page's "action". Logs under
 // "<handle>::copilotIpcAsyncCall", starting with "start reqeust"; answers 1.
-int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests,
-                   IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                   KJSVariant* result, KJSVariant* error);
+int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests, kjs::Call& call);
 
 // The record of a generic call: method = the action; "data" the text (or the JSON
 // object when dataAsObject), "source", and "ext" as a JSON object.

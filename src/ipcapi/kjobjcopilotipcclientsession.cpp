@@ -5,71 +5,59 @@
 namespace {
 
 using Handle = VIraduzuIpcClientSessionApiHandle;
-using SessionOperation = int (Handle::*)(const QString&, IJSExtentionObject*, const JSCallContext*,
-                                         JSApiArguments*, KJSVariant*, KJSVariant*);
+using Creator = kjs::WithThis<kjs::BySingleton<&Handle::instance>>;
 
-int createHandler(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                  KJSVariant* result, KJSVariant* error)
+// Every method but create acts on the object's chat session key.
+struct WithKey
 {
-    if (!object)
-        return kjs::setError(error, QStringLiteral("empty this"));
-    Handle* handle = Handle::instance();
-    if (!handle)
-        return kjs::setError(error, QStringLiteral("empty handle"));
-    return handle->createCopilotClientSessionProxy(object, context, arguments, result, error);
-}
-
-// Every method but create needs the object's chat session key.
-template <SessionOperation Operation>
-int forwardWithKey(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                   KJSVariant* result, KJSVariant* error)
-{
-    if (!object)
-        return kjs::setError(error, QStringLiteral("empty this"));
-    Handle* handle = Handle::instance();
-    if (!handle)
-        return kjs::setError(error, QStringLiteral("empty handle"));
-    const QString key = kjs::userDataText(object);
-    if (key.isEmpty())
-        return kjs::setError(error, QStringLiteral("chatSessionKey is emtpy"));
-    return (handle->*Operation)(key, object, context, arguments, result, error);
-}
+    static Handle* find(kjs::Call& call)
+    {
+        Handle* handle = Creator::find(call);
+        if (handle && call.userData().isEmpty()) {
+            call.error(QStringLiteral("chatSessionKey is emtpy"));
+            return nullptr;
+        }
+        return handle;
+    }
+};
 
 } // namespace
 
 KJSMemberList KJObjCopilotIpcClientSession::members()
 {
+    using On = kjs::Bind<WithKey>;
     const auto request = {kjs::jsonParam(L"{data, source}"), kjs::callbackParam()};
     const auto message = [&request](const wchar_t* name, JSMethodHandler handler) {
         return kjs::method(name, kjs::kAsyncMethodFlags, KJSHostObject, handler, request);
     };
     return {
-        kjs::method(L"create", kjs::kAsyncMethodFlags, VT_UNKNOWN, createHandler),
+        kjs::method(L"create", kjs::kAsyncMethodFlags, VT_UNKNOWN,
+                    kjs::Bind<Creator>::to<&Handle::createCopilotClientSessionProxy>),
         kjs::method(L"destroy", kjs::kAsyncMethodFlags, KJSHostObject,
-                    forwardWithKey<&Handle::destroyCopilotClientSessionProxy>),
+                    On::to<&Handle::destroyCopilotClientSessionProxy>),
         kjs::method(L"ipcAsyncCall", kjs::kAsyncMethodFlags, KJSHostObject,
-                    forwardWithKey<&Handle::copilotIpcAsyncCall>,
+                    On::to<&Handle::copilotIpcAsyncCall>,
                     {kjs::jsonParam(L"{callMethod, action, data, source}"), kjs::callbackParam()}),
         kjs::method(L"copilotIpcAsyncCall", kjs::kAsyncMethodFlags, KJSHostObject,
-                    forwardWithKey<&Handle::copilotIpcAsyncCall>,
+                    On::to<&Handle::copilotIpcAsyncCall>,
                     {kjs::jsonParam(L"{action, data, source}"), kjs::callbackParam()}),
         kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject,
-                    forwardWithKey<&Handle::getChatSessionId>),
-        message(L"getChatSession", forwardWithKey<&Handle::getChatSession>),
-        message(L"closeSession", forwardWithKey<&Handle::closeSession>),
-        message(L"sendCompletionMsg", forwardWithKey<&Handle::sendCompletionMsg>),
-        message(L"chatMsgComment", forwardWithKey<&Handle::chatMsgComment>),
-        message(L"paperFormatting", forwardWithKey<&Handle::paperFormatting>),
-        message(L"sendCompletionVyMsg", forwardWithKey<&Handle::sendCompletionVyMsg>),
-        message(L"chatFileCreateMsg", forwardWithKey<&Handle::chatFileCreateMsg>),
-        message(L"chatFileChatPdfMsg", forwardWithKey<&Handle::chatFileChatPdfMsg>),
-        message(L"chatFileChatDocMsg", forwardWithKey<&Handle::chatFileChatDocMsg>),
-        message(L"chatFileChatImageMsg", forwardWithKey<&Handle::chatFileChatImageMsg>),
-        message(L"createMsgHistory", forwardWithKey<&Handle::createMsgHistory>),
-        message(L"deleteMsgHistory", forwardWithKey<&Handle::deleteMsgHistory>),
-        message(L"chatFileChatArticleMsg", forwardWithKey<&Handle::chatFileChatArticleMsg>),
-        message(L"chatVyCreateMsg", forwardWithKey<&Handle::chatVyCreateMsg>),
-        message(L"chatVyInsightMsg", forwardWithKey<&Handle::chatVyInsightMsg>),
+                    On::to<&Handle::getChatSessionId>),
+        message(L"getChatSession", On::to<&Handle::getChatSession>),
+        message(L"closeSession", On::to<&Handle::closeSession>),
+        message(L"sendCompletionMsg", On::to<&Handle::sendCompletionMsg>),
+        message(L"chatMsgComment", On::to<&Handle::chatMsgComment>),
+        message(L"paperFormatting", On::to<&Handle::paperFormatting>),
+        message(L"sendCompletionVyMsg", On::to<&Handle::sendCompletionVyMsg>),
+        message(L"chatFileCreateMsg", On::to<&Handle::chatFileCreateMsg>),
+        message(L"chatFileChatPdfMsg", On::to<&Handle::chatFileChatPdfMsg>),
+        message(L"chatFileChatDocMsg", On::to<&Handle::chatFileChatDocMsg>),
+        message(L"chatFileChatImageMsg", On::to<&Handle::chatFileChatImageMsg>),
+        message(L"createMsgHistory", On::to<&Handle::createMsgHistory>),
+        message(L"deleteMsgHistory", On::to<&Handle::deleteMsgHistory>),
+        message(L"chatFileChatArticleMsg", On::to<&Handle::chatFileChatArticleMsg>),
+        message(L"chatVyCreateMsg", On::to<&Handle::chatVyCreateMsg>),
+        message(L"chatVyInsightMsg", On::to<&Handle::chatVyInsightMsg>),
     };
 }
 

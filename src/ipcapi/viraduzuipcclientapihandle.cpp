@@ -39,16 +39,13 @@ DErazeviVerezoProxy* VIraduzuIpcClientApiHandle::copilotClientProxy()
 }
 
 int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                             IJSExtentionObject* object, const JSCallContext* context,
-                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)
+                                             kjs::Call& call)
 {
     ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-    return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
+    return unifyCopilotClientRequest(operation, call);
 }
 
-int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operation, IJSExtentionObject* object,
-                                                          const JSCallContext* context, JSApiArguments* arguments,
-                                                          KJSVariant* result, KJSVariant* error)
+int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
         DErazeviVerezoProxy* proxy = copilotClientProxy();
@@ -58,13 +55,10 @@ int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operati
                                                               input.source,
                                                               QJsonValue(QJsonObject::fromVariantMap(input.ext)))};
     };
-    return ipccore::unifyRequest(policy(), true, operation != nullptr, send, m_requestIdJsCallBack, object, context,
-                                 arguments, result, error);
+    return ipccore::unifyRequest(policy(), true, operation != nullptr, send, m_requestIdJsCallBack, call);
 }
 
-int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(IJSExtentionObject* object, const JSCallContext* context,
-                                                    JSApiArguments* arguments, KJSVariant* result,
-                                                    KJSVariant* error)
+int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 {
     auto send = [this](const ipccore::RequestInput& input) {
         DErazeviVerezoProxy* proxy = copilotClientProxy();
@@ -74,7 +68,7 @@ int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(IJSExtentionObject* object, 
         return ipccore::SendOutcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
+    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, call);
 }
 
 void VIraduzuIpcClientApiHandle::onHandleResponseResult(const QString& taskId,

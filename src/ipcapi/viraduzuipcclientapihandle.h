@@ -21,11 +21,9 @@ public:
     ~VIraduzuIpcClientApiHandle() override;
 
 #define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,               \
-             KJSVariant* result, KJSVariant* error)                                                              \
+    int name(kjs::Call& call)                                                                                    \
     {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &DErazeviVerezoProxy::name, object, context, arguments,       \
-                            result, error);                                                                      \
+        return startRequest(QStringLiteral(#name), &DErazeviVerezoProxy::name, call);                            \
     }
     TESSIVANE_IPC_REQUEST(getGuideContent)
     TESSIVANE_IPC_REQUEST(getPromptTplList)
@@ -36,20 +34,15 @@ public:
     TESSIVANE_IPC_REQUEST(commitTask)
 #undef TESSIVANE_IPC_REQUEST
 
-    int copilotIpcAsyncCall(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                            KJSVariant* result, KJSVariant* error);
-    int unifyCopilotClientRequest(ProxyOperation operation, IJSExtentionObject* object,
-                                  const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                                  KJSVariant* error);
+    int copilotIpcAsyncCall(kjs::Call& call);
+    int unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call);
 
 private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
     explicit VIraduzuIpcClientApiHandle(QObject* parent);
-    int startRequest(const QString& name, ProxyOperation operation, IJSExtentionObject* object,
-                     const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                     KJSVariant* error);
+    int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     DErazeviVerezoProxy* copilotClientProxy();
 
     std::unique_ptr<DErazeviVerezoProxy> m_copilotClientProxy;

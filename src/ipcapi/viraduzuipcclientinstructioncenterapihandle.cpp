@@ -42,20 +42,14 @@ VIraduzuInstructionCenterProxy* VIraduzuIpcClientInstructionCenterApiHandle::ins
 }
 
 int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                                              IJSExtentionObject* object,
-                                                              const JSCallContext* context,
-                                                              JSApiArguments* arguments, KJSVariant* result,
-                                                              KJSVariant* error)
+                                                              kjs::Call& call)
 {
     ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-    return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
+    return unifyCopilotClientRequest(operation, call);
 }
 
 int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
-                                                                           IJSExtentionObject* object,
-                                                                           const JSCallContext* context,
-                                                                           JSApiArguments* arguments,
-                                                                           KJSVariant* result, KJSVariant* error)
+                                                                           kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
         VIraduzuInstructionCenterProxy* proxy = instructionCenterProxy();
@@ -65,8 +59,7 @@ int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(Proxy
         return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
                                                               ipccore::responseSlot(), input.source, ext)};
     };
-    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
-                                 arguments, result, error);
+    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, call);
 }
 
 void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,

@@ -20,11 +20,9 @@ public:
     ~VIraduzuIpcClientInstructionCenterApiHandle() override;
 
 #define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,               \
-             KJSVariant* result, KJSVariant* error)                                                              \
+    int name(kjs::Call& call)                                                                                    \
     {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &VIraduzuInstructionCenterProxy::name, object, context,      \
-                            arguments, result, error);                                                           \
+        return startRequest(QStringLiteral(#name), &VIraduzuInstructionCenterProxy::name, call);                 \
     }
     TESSIVANE_IPC_REQUEST(instructionCreate)
     TESSIVANE_IPC_REQUEST(instructionEdit)
@@ -39,18 +37,14 @@ public:
     TESSIVANE_IPC_REQUEST(instructionApply)
 #undef TESSIVANE_IPC_REQUEST
 
-    int unifyCopilotClientRequest(ProxyOperation operation, IJSExtentionObject* object,
-                                  const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                                  KJSVariant* error);
+    int unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call);
 
 private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
     explicit VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent);
-    int startRequest(const QString& name, ProxyOperation operation, IJSExtentionObject* object,
-                     const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                     KJSVariant* error);
+    int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     VIraduzuInstructionCenterProxy* instructionCenterProxy();
 
     std::unique_ptr<VIraduzuInstructionCenterProxy> m_copilotClientInstructionCenterProxy;

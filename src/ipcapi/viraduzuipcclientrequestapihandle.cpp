@@ -28,12 +28,12 @@ const QString& noLibraryText()
     return text;
 }
 
-void setMapResult(KJSVariant* result, const QVariantMap& map)
+int answerMap(kjs::Call& call, const QVariantMap& map)
 {
     IJSONValue* value = nullptr;
     KJSApiUtil::variantMapToV8JsonValue(map, &value);
     KComPtr<IJSONValue> owned(value);
-    kjs::setSuccess(result, owned.get());
+    return call.ok(owned.get());
 }
 
 } // namespace
@@ -63,19 +63,14 @@ DErazeviVerezoRequestProxy* VIraduzuIpcClientRequestApiHandle::copilotClientRequ
 }
 
 int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                                    IJSExtentionObject* object, const JSCallContext* context,
-                                                    JSApiArguments* arguments, KJSVariant* result,
-                                                    KJSVariant* error)
+                                                    kjs::Call& call)
 {
     ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-    return unifyCopilotClientRequest(operation, object, context, arguments, result, error);
+    return unifyCopilotClientRequest(operation, call);
 }
 
 int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
-                                                                 IJSExtentionObject* object,
-                                                                 const JSCallContext* context,
-                                                                 JSApiArguments* arguments, KJSVariant* result,
-                                                                 KJSVariant* error)
+                                                                 kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
         DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
@@ -84,13 +79,10 @@ int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation 
         return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
                                                               input.source, QJsonObject::fromVariantMap(input.ext))};
     };
-    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, object, context,
-                                 arguments, result, error);
+    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, call);
 }
 
-int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(IJSExtentionObject* object,
-                                                           const JSCallContext* context, JSApiArguments* arguments,
-                                                           KJSVariant* result, KJSVariant* error)
+int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 {
     auto send = [this](const ipccore::RequestInput& input) {
         // The guarded proxy is made anew whenever it is gone.
@@ -102,58 +94,46 @@ int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(IJSExtentionObject* o
         return ipccore::SendOutcome{
             true, m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, object, context, arguments, result, error);
+    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, call);
 }
 
-int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(IJSExtentionObject*, const JSCallContext*,
-                                                              JSApiArguments*, KJSVariant* result, KJSVariant*)
+int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
 {
     ailog::info(func("getCopilotCommonConfig"), QStringLiteral("start reqeust"));
     DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
-    if (!proxy) {
-        kjs::setFailure(result, policy().noProxyText);
-        return 1;
-    }
+    if (!proxy)
+        return call.fail(policy().noProxyText);
     bool available = false;
     const QVariantMap config = proxy->getCopilotCommonConfig(&available);
     if (!available) {
         ailog::warning(func("getCopilotCommonConfig"), noLibraryText());
-        kjs::setFailure(result, noLibraryText());
-        return 1;
+        return call.fail(noLibraryText());
     }
     ailog::info(func("getCopilotCommonConfig"),
                 QStringLiteral("copilotCommonConfig: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
-    setMapResult(result, config);
-    return 0;
+    return answerMap(call, config);
 }
 
-int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(IJSExtentionObject*, const JSCallContext*,
-                                                             JSApiArguments* arguments, KJSVariant* result,
-                                                             KJSVariant* error)
+int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
 {
     ailog::info(func("getCopilotSceneConfig"), QStringLiteral("start reqeust"));
-    if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (!call.jsonArgs())
         return 1;
     DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
-    if (!proxy) {
-        kjs::setFailure(result, policy().noProxyText);
-        return 1;
-    }
-    KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-    const QVariantMap sceneSign = KJSApiUtil::v8JsonValueToQVariantMap(json.get());
+    if (!proxy)
+        return call.fail(policy().noProxyText);
+    const QVariantMap sceneSign = call.jsonMap();
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotSceneSign: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(sceneSign)));
     bool available = false;
     const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign, &available);
     if (!available) {
         ailog::warning(func("getCopilotSceneConfig"), noLibraryText());
-        kjs::setFailure(result, noLibraryText());
-        return 1;
+        return call.fail(noLibraryText());
     }
     ailog::info(func("getCopilotSceneConfig"),
                 QStringLiteral("copilotCommonCfg: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
-    setMapResult(result, config);
-    return 0;
+    return answerMap(call, config);
 }
 
 void VIraduzuIpcClientRequestApiHandle::onHandleResponseResult(const QString& taskId,

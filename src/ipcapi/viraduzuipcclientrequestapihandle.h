@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "client/derazeviverezorequestproxy.h"
 #include "ipcapi/kipcrequestcore.h"
 
@@ -22,11 +22,9 @@ public:
     ~VIraduzuIpcClientRequestApiHandle() override;
 
 #define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,               \
-             KJSVariant* result, KJSVariant* error)                                                              \
+    int name(kjs::Call& call)                                                                                    \
     {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &DErazeviVerezoRequestProxy::name, object, context,          \
-                            arguments, result, error);                                                           \
+        return startRequest(QStringLiteral(#name), &DErazeviVerezoRequestProxy::name, call);                     \
     }
     TESSIVANE_IPC_REQUEST(getGuideContent)
     TESSIVANE_IPC_REQUEST(getGuessTplList)
@@ -37,24 +35,17 @@ public:
     TESSIVANE_IPC_REQUEST(chatFilePdf2Xml)
 #undef TESSIVANE_IPC_REQUEST
 
-    int copilotIpcAsyncCall(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                            KJSVariant* result, KJSVariant* error);
-    int getCopilotSceneConfig(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                              KJSVariant* result, KJSVariant* error);
-    int getCopilotCommonConfig(IJSExtentionObject* object, const JSCallContext* context,
-                               JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int unifyCopilotClientRequest(ProxyOperation operation, IJSExtentionObject* object,
-                                  const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                                  KJSVariant* error);
+    int copilotIpcAsyncCall(kjs::Call& call);
+    int getCopilotSceneConfig(kjs::Call& call);
+    int getCopilotCommonConfig(kjs::Call& call);
+    int unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call);
 
 private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
     explicit VIraduzuIpcClientRequestApiHandle(QObject* parent);
-    int startRequest(const QString& name, ProxyOperation operation, IJSExtentionObject* object,
-                     const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                     KJSVariant* error);
+    int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     DErazeviVerezoRequestProxy* copilotClientRequestProxy();
 
     std::unique_ptr<DErazeviVerezoRequestProxy> m_copilotClientRequestProxy;

@@ -49,24 +49,17 @@ VIraduzuIpcClientSessionApiHandle* VIraduzuIpcClientSessionApiHandle::instance()
     return handle;
 }
 
-int VIraduzuIpcClientSessionApiHandle::startRequest(const QString& name, const QString& chatSessionKey,
-                                                    bool dataRequired, ProxyOperation operation,
-                                                    IJSExtentionObject* object, const JSCallContext* context,
-                                                    JSApiArguments* arguments, KJSVariant* result,
-                                                    KJSVariant* error)
+int VIraduzuIpcClientSessionApiHandle::startRequest(const QString& name, bool dataRequired, ProxyOperation operation,
+                                                    kjs::Call& call)
 {
     ailog::info(handleName() + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-    return unifyCopilotClientRequest(chatSessionKey, dataRequired, operation, object, context, arguments, result,
-                                     error);
+    return unifyCopilotClientRequest(dataRequired, operation, call);
 }
 
-int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(const QString& chatSessionKey, bool dataRequired,
-                                                                 ProxyOperation operation,
-                                                                 IJSExtentionObject* object,
-                                                                 const JSCallContext* context,
-                                                                 JSApiArguments* arguments, KJSVariant* result,
-                                                                 KJSVariant* error)
+int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(bool dataRequired, ProxyOperation operation,
+                                                                 kjs::Call& call)
 {
+    const QString chatSessionKey = call.userData();
     auto send = [this, &chatSessionKey, operation](const ipccore::RequestInput& input) {
         DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
         if (!proxy || !operation)
@@ -78,14 +71,12 @@ int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(const QString& 
         return outcome;
     };
     return ipccore::unifyRequest(policy(dataRequired), false, operation != nullptr, send, m_requestIdJsCallBack,
-                                 object, context, arguments, result, error);
+                                 call);
 }
 
-int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(const QString& chatSessionKey,
-                                                           IJSExtentionObject* object,
-                                                           const JSCallContext* context, JSApiArguments* arguments,
-                                                           KJSVariant* result, KJSVariant* error)
+int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 {
+    const QString chatSessionKey = call.userData();
     auto send = [this, &chatSessionKey](const ipccore::RequestInput& input) {
         DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
         if (!proxy)
@@ -96,13 +87,10 @@ int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(const QString& chatSe
         noteSessionRequest(chatSessionKey, outcome);
         return outcome;
     };
-    return ipccore::genericRequest(policy(true), send, m_requestIdJsCallBack, object, context, arguments, result,
-                                   error);
+    return ipccore::genericRequest(policy(true), send, m_requestIdJsCallBack, call);
 }
 
-int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(IJSExtentionObject*, const JSCallContext*,
-                                                                       JSApiArguments*, KJSVariant* result,
-                                                                       KJSVariant* error)
+int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(kjs::Call& call)
 {
     const QString name = func("createCopilotClientSessionProxy");
     const QString key = QStringLiteral("chatsession_%1").arg(copilotutils::createCompactUuid());
@@ -116,14 +104,13 @@ int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(IJSExtent
         m_sessionProxies.insert(key, proxy);
     }
     if (!proxy)
-        return kjs::setError(error, QStringLiteral("copilotClientSessionProxy is null"));
-    return KJObjCopilotIpcClientSession::handOut(result, key) == 0 ? 0 : 1;
+        return call.error(QStringLiteral("copilotClientSessionProxy is null"));
+    return KJObjCopilotIpcClientSession::handOut(call.result(), key) == 0 ? 0 : 1;
 }
 
-int VIraduzuIpcClientSessionApiHandle::destroyCopilotClientSessionProxy(const QString& chatSessionKey,
-                                                                        IJSExtentionObject*, const JSCallContext*,
-                                                                        JSApiArguments*, KJSVariant*, KJSVariant*)
+int VIraduzuIpcClientSessionApiHandle::destroyCopilotClientSessionProxy(kjs::Call& call)
 {
+    const QString chatSessionKey = call.userData();
     ailog::info(func("destroyCopilotClientSessionProxy"), QStringLiteral("chatSessionKey: %1").arg(chatSessionKey));
     destroySessionProxy(chatSessionKey);
     return 0;
@@ -154,16 +141,15 @@ void VIraduzuIpcClientSessionApiHandle::noteSessionRequest(const QString& chatSe
         m_requestSessionKeys.insert(outcome.taskId, chatSessionKey);
 }
 
-int VIraduzuIpcClientSessionApiHandle::getChatSessionId(const QString& chatSessionKey, IJSExtentionObject*,
-                                                        const JSCallContext*, JSApiArguments*, KJSVariant* result,
-                                                        KJSVariant*)
+int VIraduzuIpcClientSessionApiHandle::getChatSessionId(kjs::Call& call)
 {
+    const QString chatSessionKey = call.userData();
     ailog::info(func("getChatSessionId"), QStringLiteral("chatSessionKey: %1").arg(chatSessionKey));
     DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
     if (proxy)
-        kjs::setSuccess(result, QVariantMap{{QStringLiteral("chat_sess_id"), proxy->getChatSessionId()}});
+        call.ok({{QStringLiteral("chat_sess_id"), proxy->getChatSessionId()}});
     else
-        kjs::setFailure(result, QStringLiteral("sessionProxy is null"));
+        call.fail(QStringLiteral("sessionProxy is null"));
     return 0;
 }
 

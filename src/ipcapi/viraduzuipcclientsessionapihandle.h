@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QObject>
 
-#include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "ipcapi/kipcrequestcore.h"
 
 // Serves CopilotIpcClient.Session: one session proxy per chat session key, made by
@@ -19,11 +19,9 @@ public:
     ~VIraduzuIpcClientSessionApiHandle() override;
 
 #define TESSIVANE_IPC_SESSION_REQUEST(name, dataRequired)                                                        \
-    int name(const QString& chatSessionKey, IJSExtentionObject* object, const JSCallContext* context,           \
-             JSApiArguments* arguments, KJSVariant* result, KJSVariant* error)                                   \
+    int name(kjs::Call& call)                                                                                    \
     {                                                                                                            \
-        return startRequest(QStringLiteral(#name), chatSessionKey, dataRequired,                                 \
-                            &DErazeviVerezoSessionProxy::name, object, context, arguments, result, error);       \
+        return startRequest(QStringLiteral(#name), dataRequired, &DErazeviVerezoSessionProxy::name, call);       \
     }
     TESSIVANE_IPC_SESSION_REQUEST(getChatSession, true)
     TESSIVANE_IPC_SESSION_REQUEST(closeSession, false)
@@ -42,28 +40,19 @@ public:
     TESSIVANE_IPC_SESSION_REQUEST(chatVyInsightMsg, true)
 #undef TESSIVANE_IPC_SESSION_REQUEST
 
-    int createCopilotClientSessionProxy(IJSExtentionObject* object, const JSCallContext* context,
-                                        JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int destroyCopilotClientSessionProxy(const QString& chatSessionKey, IJSExtentionObject* object,
-                                         const JSCallContext* context, JSApiArguments* arguments,
-                                         KJSVariant* result, KJSVariant* error);
-    int getChatSessionId(const QString& chatSessionKey, IJSExtentionObject* object, const JSCallContext* context,
-                         JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int copilotIpcAsyncCall(const QString& chatSessionKey, IJSExtentionObject* object,
-                            const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                            KJSVariant* error);
-    int unifyCopilotClientRequest(const QString& chatSessionKey, bool dataRequired, ProxyOperation operation,
-                                  IJSExtentionObject* object, const JSCallContext* context,
-                                  JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int createCopilotClientSessionProxy(kjs::Call& call);
+    // The methods below act on the session of the key the object carries (its user data).
+    int destroyCopilotClientSessionProxy(kjs::Call& call);
+    int getChatSessionId(kjs::Call& call);
+    int copilotIpcAsyncCall(kjs::Call& call);
+    int unifyCopilotClientRequest(bool dataRequired, ProxyOperation operation, kjs::Call& call);
 
 private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
     explicit VIraduzuIpcClientSessionApiHandle(QObject* parent);
-    int startRequest(const QString& name, const QString& chatSessionKey, bool dataRequired,
-                     ProxyOperation operation, IJSExtentionObject* object, const JSCallContext* context,
-                     JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int startRequest(const QString& name, bool dataRequired, ProxyOperation operation, kjs::Call& call);
     void destroySessionProxy(const QString& chatSessionKey);
 
     // Remembers which session a request went through, so that destroying that session

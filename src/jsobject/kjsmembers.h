@@ -1,19 +1,23 @@
 #pragma once
 
-// Declarative member tables. A JavaScript class lists its members once:
+// Declarative member tables. A JavaScript class lists its members once, each bound to a
+// member function `int Handle::name(kjs::Call&)` of the handle that does the work:
 //
 //   KJSMemberList KJObjExample::members()
 //   {
+//       using On = kjs::Bind<kjs::BySingleton<&ExampleHandle::instance>>;
 //       return {
 //           kjs::property(L"Request", &kjs::singletonGetter<KJObjRequest>),
 //           kjs::method(L"getGuideContent", kjs::kAsyncMethodFlags, KJSHostObject,
-//                       kjs::forwardToHandle<&ExampleHandle::instance, &ExampleHandle::getGuideContent>,
+//                       On::to<&ExampleHandle::getGuideContent>,
 //                       {kjs::jsonParam(L"{data, source}"), kjs::callbackParam()}),
 //       };
 //   }
 //
-// and the framework registers them, routes calls and does the repeated work of handlers
-// (handle lookup, "empty handle" / "empty inner", forwarding).
+// Objects that carry an id bind through kjs::ByUserData<&KJObjExample::handleOf> instead.
+// The framework registers the members, routes calls (behind an exception barrier) and
+// does the repeated work of handlers: handle lookup, "empty this" / "empty handle" /
+// "empty inner"; the member reads its arguments and answers through kjs::Call (kjscall.h).
 
 #include <initializer_list>
 #include <vector>
@@ -21,6 +25,7 @@
 #include <orvlite/jscore.h>
 
 #include "kjsargs.h"
+#include "kjscall.h"
 
 struct KJSMember
 {
@@ -70,30 +75,88 @@ KJSMember property(const wchar_t* name, JSPropertyGetter getter, quint32 flags =
 // Registers the members, in order, through the registry's defineMember.
 void defineMembers(IJSRegistry* registry, JSMemberTable* table, const KJSMemberList& members);
 
-// Handler that fetches a process-wide handle and forwards the whole call to one of its
-// operations; "empty handle" when there is none.
-template <auto Instance, auto Operation>
-int forwardToHandle(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                    KJSVariant* result, KJSVariant* error)
+// Lookups: how a bound member finds the handle it runs on. Each writes its refusal into
+// the call and answers null; a class with its own refusals writes a lookup of the same shape.
+
+// A process-wide handle: "empty handle" when there is none.
+template <auto Instance>
+struct BySingleton
 {
-    auto* handle = Instance();
-    if (!handle)
-        return setError(error, QStringLiteral("empty handle"));
-    return (handle->*Operation)(object, context, arguments, result, error);
+    static auto* find(Call& call)
+    {
+        auto* handle = Instance();
+        if (!handle)
+            call.error(QStringLiteral("empty handle"));
+        return handle;
+    }
+};
+
+// The handle of the id the object carries as user data: "empty this" without an object,
+// "empty inner" when no handle answers to the id.
+template <auto HandleOf>
+struct ByUserData
+{
+    static auto find(Call& call) -> decltype(HandleOf(QString()))
+    {
+        if (!call.object()) {
+            call.error(QStringLiteral("empty this"));
+            return nullptr;
+        }
+        auto* handle = HandleOf(call.userData());
+        if (!handle)
+            call.error(QStringLiteral("empty inner"));
+        return handle;
+    }
+};
+
+// "empty this" without an object, then the other lookup.
+template <class Lookup>
+struct WithThis
+{
+    static auto find(Call& call) -> decltype(Lookup::find(call))
+    {
+        if (!call.object()) {
+            call.error(QStringLiteral("empty this"));
+            return nullptr;
+        }
+        return Lookup::find(call);
+    }
+};
+
+// The other lookup, then "empty json obj" when argument 1 is no JSON object.
+template <class Lookup>
+struct WithJson
+{
+    static auto find(Call& call) -> decltype(Lookup::find(call))
+    {
+        auto* handle = Lookup::find(call);
+        if (handle && !call.json()) {
+            call.error(QStringLiteral("empty json obj"));
+            return nullptr;
+        }
+        return handle;
+    }
+};
+
+// The host-facing handler of `int Handle::member(kjs::Call&)`: builds the call, finds the
+// handle, runs the member; status 1 when the lookup refused.
+template <class Lookup, auto Member>
+int boundMember(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
+                KJSVariant* result, KJSVariant* error)
+{
+    Call call(object, context, arguments, result, error);
+    auto* handle = Lookup::find(call);
+    return handle ? (handle->*Member)(call) : 1;
 }
 
-// Handler for objects that carry an id as user data: "empty this" without an object,
-// "empty inner" when no handle answers to the id; otherwise forwards to the handle.
-template <auto Lookup, auto Operation>
-int forwardByUserData(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                      KJSVariant* result, KJSVariant* error)
+// The binder a member table names its handlers with:
+//   using On = kjs::Bind<kjs::BySingleton<&Handle::instance>>;
+//   kjs::method(L"getGuideContent", kjs::kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getGuideContent>, ...)
+template <class Lookup>
+struct Bind
 {
-    if (!object)
-        return setError(error, QStringLiteral("empty this"));
-    auto* handle = Lookup(userDataText(object));
-    if (!handle)
-        return setError(error, QStringLiteral("empty inner"));
-    return (handle->*Operation)(object, context, arguments, result, error);
-}
+    template <auto Member>
+    static constexpr JSMethodHandler to = &boundMember<Lookup, Member>;
+};
 
 } // namespace kjs

@@ -86,26 +86,22 @@ void KCertificationHandle::onPluginInstanceObjectRegisted(const QString& name)
         m_pluginObject = manager->getPluginInstanceObject(kPluginName);
 }
 
-int KCertificationHandle::isAcceptedProtocol(IJSExtentionObject*, const JSCallContext* context,
-                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+int KCertificationHandle::isAcceptedProtocol(kjs::Call& call)
 {
-    return ask(Question::AcceptedProtocol, context, arguments, result);
+    return ask(Question::AcceptedProtocol, call);
 }
 
-int KCertificationHandle::isUserCertification(IJSExtentionObject*, const JSCallContext* context,
-                                              JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+int KCertificationHandle::isUserCertification(kjs::Call& call)
 {
-    return ask(Question::UserCertification, context, arguments, result);
+    return ask(Question::UserCertification, call);
 }
 
-int KCertificationHandle::showProtocolWidget(IJSExtentionObject*, const JSCallContext* context,
-                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+int KCertificationHandle::showProtocolWidget(kjs::Call& call)
 {
-    return ask(Question::ProtocolWidget, context, arguments, result);
+    return ask(Question::ProtocolWidget, call);
 }
 
-int KCertificationHandle::ask(Question question, const JSCallContext* context, JSApiArguments* arguments,
-                              KJSVariant* result)
+int KCertificationHandle::ask(Question question, kjs::Call& call)
 {
     init();
     if (!m_pluginObject)
@@ -115,12 +111,10 @@ int KCertificationHandle::ask(Question question, const JSCallContext* context, J
 
     QString text;
     if (question != Question::UserCertification) {
-        KComPtr<IJSONValue> json = kjs::readJson(arguments, 0);
-        if (!json)
+        if (!call.json())
             return 1;
-        text = json->getString(question == Question::AcceptedProtocol ? QStringLiteral("protocolName")
-                                                                      : QStringLiteral("source"),
-                               QString());
+        text = call.jsonText(question == Question::AcceptedProtocol ? QStringLiteral("protocolName")
+                                                                    : QStringLiteral("source"));
     }
     const int callbackIndex = question == Question::UserCertification ? 0 : 1;
     QObject* receiver = this;
@@ -150,14 +144,13 @@ int KCertificationHandle::ask(Question question, const JSCallContext* context, J
 
     const bool handedOver = invoked && !requestId.isEmpty();
     if (handedOver) {
-        const PendingJsCallBack entry{context ? *context : JSCallContext::empty(),
-                                      kjs::readValue(arguments, callbackIndex)};
+        const PendingJsCallBack entry = call.pendingCallback(callbackIndex);
         if (question == Question::ProtocolWidget)
             m_widgetCallbacks.insert(requestId, entry);
         else
             m_queryCallbacks.insert(QueryKey(question, requestId), entry);
     }
-    KJSApiUtil::setRetVal(result, -1, QString(), handedOver);
+    KJSApiUtil::setRetVal(call.result(), -1, QString(), handedOver);
     return 0;
 }
 

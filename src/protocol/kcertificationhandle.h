@@ -7,7 +7,7 @@
 
 #include <orvlite/jscore.h>
 
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 
 // Asks the host's entry plug-in about the service agreement and the user's
 // certification, and hands the plug-in's later answers to the waiting page callbacks.
@@ -20,12 +20,9 @@ public:
 
     // Each answers synchronously whether the question reached the plug-in (0 with a
     // boolean result), or 1 with the result untouched when it could not be asked.
-    int isAcceptedProtocol(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                           KJSVariant* result, KJSVariant* error);
-    int isUserCertification(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                            KJSVariant* result, KJSVariant* error);
-    int showProtocolWidget(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                           KJSVariant* result, KJSVariant* error);
+    int isAcceptedProtocol(kjs::Call& call);
+    int isUserCertification(kjs::Call& call);
+    int showProtocolWidget(kjs::Call& call);
 
 private slots:
     // Invoked by name by the plug-in.
@@ -40,7 +37,7 @@ private:
     explicit KCertificationHandle(QObject* parent);
 
     void init();
-    int ask(Question question, const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result);
+    int ask(Question question, kjs::Call& call);
     void answerQuery(Question question, const QString& requestId, bool answer, bool result);
     bool isFromPlugin() const;
 

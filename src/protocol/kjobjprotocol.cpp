@@ -4,15 +4,16 @@
 
 KJSMemberList KJObjProtocol::members()
 {
+    using On = kjs::Bind<kjs::BySingleton<&KCertificationHandle::instance>>;
     return {
         kjs::method(L"showProtocolWidget", kjs::kObjectMethodFlags, KJSHostObject,
-                    kjs::forwardToHandle<&KCertificationHandle::instance, &KCertificationHandle::showProtocolWidget>,
+                    On::to<&KCertificationHandle::showProtocolWidget>,
                     {kjs::jsonParam(), kjs::callbackParam()}),
         kjs::method(L"isAcceptedProtocol", kjs::kObjectMethodFlags, KJSHostObject,
-                    kjs::forwardToHandle<&KCertificationHandle::instance, &KCertificationHandle::isAcceptedProtocol>,
+                    On::to<&KCertificationHandle::isAcceptedProtocol>,
                     {kjs::jsonParam(L"{protocolName}"), kjs::callbackParam()}),
         kjs::method(L"isUserCertification", kjs::kObjectMethodFlags, KJSHostObject,
-                    kjs::forwardToHandle<&KCertificationHandle::instance, &KCertificationHandle::isUserCertification>,
+                    On::to<&KCertificationHandle::isUserCertification>,
                     {kjs::callbackParam()}),
     };
 }

@@ -4,6 +4,7 @@
 
 #include "client/derazeviverezomodule.h"
 #include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "client/derazeviverezorequestproxy.h"
 #include "client/viraduzuinstructioncenterproxy.h"
 #include "client/viraduzumsghistoryproxy.h"

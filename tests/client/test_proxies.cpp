@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "client/derazeviverezorequestproxy.h"
 #include "client/viraduzuinstructioncenterproxy.h"
 #include "client/viraduzumsghistoryproxy.h"

@@ -8,7 +8,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "client/derazeviverezoproxy.h"
+#include "client/derazeviverezosessionproxy.h"
 #include "clienttestkit.h"
 
 using namespace clienttest;

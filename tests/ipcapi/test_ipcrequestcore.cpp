@@ -34,8 +34,8 @@ protected:
         std::vector<KJSVariant> items = {json({{QStringLiteral("data"), QStringLiteral("d")}}), function(functionId)};
         JSApiArguments arguments{int(items.size()), items.data()};
         const JSCallContext context = pageContext();
-        out->status = ipccore::unifyRequest(policy, true, true, step, requests, ipcClient(), &context, &arguments,
-                                            &out->result, &out->error);
+        kjs::Call call(ipcClient(), &context, &arguments, &out->result, &out->error);
+        out->status = ipccore::unifyRequest(policy, true, true, step, requests, call);
         return out->status;
     }
 };
@@ -106,7 +106,8 @@ TEST_F(IpcRequestCoreTest, NamedRequestWithoutOperationFailsAfterReadingTheCall)
     const JSCallContext context = pageContext();
     LogCapture log;
     CallResult r;
-    r.status = handle->unifyCopilotClientRequest(nullptr, ipcClient(), &context, &arguments, &r.result, &r.error);
+    kjs::Call call(ipcClient(), &context, &arguments, &r.result, &r.error);
+    r.status = handle->unifyCopilotClientRequest(nullptr, call);
     expectFailure(r, QStringLiteral("callFucntion is null"), "no operation");
     EXPECT_EQ(log.lines(QStringLiteral("tessivane")),
               QStringList{infoLine(QStringLiteral("VIraduzuIpcClientApiHandle::unifyCopilotClientRequest"),

@@ -249,11 +249,10 @@ struct ProbeHandle
     static ProbeHandle* instance() { return current; }
     static ProbeHandle* lookup(const QString& id) { return id == QStringLiteral("known") ? current : nullptr; }
 
-    int operation(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments, KJSVariant* result,
-                  KJSVariant*)
+    int operation(kjs::Call& call)
     {
         ++calls;
-        *result = KJSVariant::fromInt(kjs::argCount(arguments));
+        *call.result() = KJSVariant::fromInt(call.count());
         return 0;
     }
     int calls = 0;
@@ -267,9 +266,10 @@ public:
     {
         return {
             kjs::method(L"byHandle", kjs::kMethodFlags, VT_UNKNOWN,
-                        &kjs::forwardToHandle<&ProbeHandle::instance, &ProbeHandle::operation>, {kjs::jsonParam()}),
+                        kjs::Bind<kjs::BySingleton<&ProbeHandle::instance>>::to<&ProbeHandle::operation>,
+                        {kjs::jsonParam()}),
             kjs::method(L"byId", kjs::kMethodFlags, KJSHostObject,
-                        &kjs::forwardByUserData<&ProbeHandle::lookup, &ProbeHandle::operation>),
+                        kjs::Bind<kjs::ByUserData<&ProbeHandle::lookup>>::to<&ProbeHandle::operation>),
         };
     }
 };
@@ -314,8 +314,8 @@ TEST_F(FrameworkTest, ForwardingAnswersItsRefusalsAndLeavesTheResultUntouched)
     ProbeHandle::current = nullptr;
 
     KJSVariant result, error;
-    EXPECT_EQ((kjs::forwardByUserData<&ProbeHandle::lookup, &ProbeHandle::operation>(nullptr, nullptr, nullptr,
-                                                                                     &result, &error)),
+    EXPECT_EQ((kjs::Bind<kjs::ByUserData<&ProbeHandle::lookup>>::to<&ProbeHandle::operation>(nullptr, nullptr,
+                                                                                             nullptr, &result, &error)),
               1);
     EXPECT_EQ(error.bstrText(), "empty this");
     EXPECT_EQ(result.vt(), VT_EMPTY);

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include <oleauto/kcomobject.h>
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
 
@@ -26,36 +27,18 @@ std::map<int, int>& liveCounts()
     return counts;
 }
 
-class TestFunction : public IUnknown
+class TestFunction : public oleauto::KComObject<IUnknown>
 {
 public:
     explicit TestFunction(int id) : m_id(id) { ++liveCounts()[id]; }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_TestFunction) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++m_refs; }
-    ULONG STDMETHODCALLTYPE Release() override
-    {
-        const ULONG left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     int id() const { return m_id; }
 
+protected:
+    bool answers(REFIID riid) const override { return riid == IID_TestFunction; }
+
 private:
-    virtual ~TestFunction() { --liveCounts()[m_id]; }
+    ~TestFunction() override { --liveCounts()[m_id]; }
     int m_id;
-    ULONG m_refs = 1;
 };
 
 } // namespace

@@ -692,36 +692,59 @@ HRESULT SafeArrayPtrOfIndex(SAFEARRAY* psa, LONG* rgIndices, void** ppvData)
     return S_OK;
 }
 
+namespace {
+
+// Copies one element of the array's kind from one place to another: a deep copy for
+// variants and strings, one more reference for interfaces, the bytes otherwise. For
+// strings and interfaces both places hold the pointer. An array cell's old string or
+// interface is released (ownsTarget); a caller's output is written without looking at it.
+HRESULT copyElement(const SAFEARRAY* psa, void* to, const void* from, bool ownsTarget)
+{
+    if (psa->fFeatures & FADF_VARIANT)
+        return VariantCopy(static_cast<VARIANT*>(to), static_cast<const VARIANT*>(from));
+    if (psa->fFeatures & FADF_BSTR) {
+        const BSTR source = *static_cast<const BSTR*>(from);
+        BSTR* target = static_cast<BSTR*>(to);
+        BSTR copy = nullptr;
+        if (source) {
+            copy = SysAllocStringByteLen(reinterpret_cast<const char*>(source), SysStringByteLen(source));
+            if (!copy) {
+                if (!ownsTarget)
+                    *target = nullptr;
+                return E_OUTOFMEMORY;
+            }
+        }
+        if (ownsTarget)
+            SysFreeString(*target);
+        *target = copy;
+        return S_OK;
+    }
+    if (psa->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
+        IUnknown* source = *static_cast<IUnknown* const*>(from);
+        IUnknown** target = static_cast<IUnknown**>(to);
+        if (source)
+            source->AddRef();
+        if (ownsTarget && *target)
+            (*target)->Release();
+        *target = source;
+        return S_OK;
+    }
+    std::memcpy(to, from, psa->cbElements);
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT SafeArrayGetElement(SAFEARRAY* psa, LONG* rgIndices, void* pv)
 {
     if (!psa || !rgIndices || !pv)
         return E_INVALIDARG;
-    if (!psa->pvData)
-        return DISP_E_BADINDEX;
-    void* cell = cellOf(psa, rgIndices);
-    if (!cell)
-        return DISP_E_BADINDEX;
+    void* cell = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(psa, rgIndices, &cell);
+    if (FAILED(hr))
+        return hr;
     SafeArrayLock(psa);
-    HRESULT hr = S_OK;
-    if (psa->fFeatures & FADF_VARIANT) {
-        hr = VariantCopy(static_cast<VARIANT*>(pv), static_cast<const VARIANT*>(cell));
-    } else if (psa->fFeatures & FADF_BSTR) {
-        const BSTR from = *static_cast<BSTR*>(cell);
-        BSTR* out = static_cast<BSTR*>(pv);
-        *out = nullptr;
-        if (from) {
-            *out = SysAllocStringByteLen(reinterpret_cast<const char*>(from), SysStringByteLen(from));
-            if (!*out)
-                hr = E_OUTOFMEMORY;
-        }
-    } else if (psa->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
-        IUnknown* from = *static_cast<IUnknown**>(cell);
-        if (from)
-            from->AddRef();
-        *static_cast<IUnknown**>(pv) = from;
-    } else {
-        std::memcpy(pv, cell, psa->cbElements);
-    }
+    hr = copyElement(psa, pv, cell, false);
     SafeArrayUnlock(psa);
     return hr;
 }
@@ -733,39 +756,22 @@ HRESULT SafeArrayPutElement(SAFEARRAY* psa, LONG* rgIndices, void* pv)
     // Only BSTR and interface elements may be given as null (empty string, no object).
     if (!pv && !(psa->fFeatures & (FADF_BSTR | FADF_UNKNOWN | FADF_DISPATCH)))
         return E_INVALIDARG;
-    if (!psa->pvData)
-        return DISP_E_BADINDEX;
-    void* cell = cellOf(psa, rgIndices);
-    if (!cell)
-        return DISP_E_BADINDEX;
-    SafeArrayLock(psa);
-    HRESULT hr = S_OK;
-    if (psa->fFeatures & FADF_VARIANT) {
-        hr = VariantCopy(static_cast<VARIANT*>(cell), static_cast<const VARIANT*>(pv));
-    } else if (psa->fFeatures & FADF_BSTR) {
-        const BSTR from = static_cast<BSTR>(pv);
-        BSTR copy = nullptr;
-        if (from) {
-            copy = SysAllocStringByteLen(reinterpret_cast<const char*>(from), SysStringByteLen(from));
-            if (!copy)
-                hr = E_OUTOFMEMORY;
-        }
-        if (SUCCEEDED(hr)) {
-            BSTR* slot = static_cast<BSTR*>(cell);
-            SysFreeString(*slot);
-            *slot = copy;
-        }
-    } else if (psa->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH)) {
-        IUnknown* from = static_cast<IUnknown*>(pv);
-        IUnknown** slot = static_cast<IUnknown**>(cell);
-        if (from)
-            from->AddRef();
-        if (*slot)
-            (*slot)->Release();
-        *slot = from;
-    } else {
-        std::memcpy(cell, pv, psa->cbElements);
+    void* cell = nullptr;
+    HRESULT hr = SafeArrayPtrOfIndex(psa, rgIndices, &cell);
+    if (FAILED(hr))
+        return hr;
+    // Strings and interfaces are passed as the pointer itself, other kinds by address.
+    const BSTR text = static_cast<BSTR>(pv);
+    IUnknown* const object = static_cast<IUnknown*>(pv);
+    const void* from = pv;
+    if (!(psa->fFeatures & FADF_VARIANT)) {
+        if (psa->fFeatures & FADF_BSTR)
+            from = &text;
+        else if (psa->fFeatures & (FADF_UNKNOWN | FADF_DISPATCH))
+            from = &object;
     }
+    SafeArrayLock(psa);
+    hr = copyElement(psa, cell, from, true);
     SafeArrayUnlock(psa);
     return hr;
 }

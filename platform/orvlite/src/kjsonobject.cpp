@@ -3,34 +3,13 @@
 
 namespace orvlite {
 
-KJsonObject::KJsonObject() : m_refCount(1) {}
+KJsonObject::KJsonObject() = default;
 
 KJsonObject::~KJsonObject() = default;
 
-HRESULT KJsonObject::QueryInterface(REFIID riid, void** object)
+bool KJsonObject::answers(REFIID riid) const
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IJSONValue || riid == IID_IJSONValueBase) {
-        *object = static_cast<IJSONValue*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-}
-
-ULONG KJsonObject::AddRef()
-{
-    return ULONG(m_refCount.fetchAndAddOrdered(1) + 1);
-}
-
-ULONG KJsonObject::Release()
-{
-    const int count = m_refCount.fetchAndAddOrdered(-1) - 1;
-    if (count == 0)
-        delete this;
-    return ULONG(count);
+    return riid == IID_IJSONValue || riid == IID_IJSONValueBase;
 }
 
 int KJsonObject::indexOf(const QString& name) const

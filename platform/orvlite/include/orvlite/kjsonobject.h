@@ -1,22 +1,19 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QVector>
+
+#include <oleauto/kcomobject.h>
 
 #include "jsonvalue.h"
 
 namespace orvlite {
 
 // The host's own JSON object: members in insertion order, reference counted.
-class ORVLITE_API KJsonObject : public IJSONValue
+class ORVLITE_API KJsonObject : public oleauto::KComObject<IJSONValue>
 {
 public:
     KJsonObject();
     static KJsonObject* create() { return new KJsonObject; }
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
 
     int STDMETHODCALLTYPE size() override;
     int STDMETHODCALLTYPE getEntries(int count, KJSVariant* names, KJSVariant* values) override;
@@ -36,12 +33,14 @@ public:
     QString STDMETHODCALLTYPE getString(const QString& name, const QString& defaultValue) override;
     HRESULT STDMETHODCALLTYPE getObject(const QString& name, IJSONValue** out) override;
 
+protected:
+    bool answers(REFIID riid) const override;
+
 private:
-    virtual ~KJsonObject();
+    ~KJsonObject() override;
     int indexOf(const QString& name) const;
     const KJSVariant* find(const QString& name) const;
 
-    QAtomicInt m_refCount;
     QVector<QPair<QString, KJSVariant>> m_members;
 };
 

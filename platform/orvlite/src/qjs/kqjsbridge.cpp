@@ -94,28 +94,15 @@ void KQjsObjectBridge::set(const QString& key, const QJSValue& value)
     m_object->setProperty(&context, m.id, &converted, &error);
 }
 
-HRESULT KQjsFunction::QueryInterface(REFIID riid, void** object)
+bool KQjsFunction::answers(REFIID riid) const
 {
-    if (!object)
-        return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_KQjsFunction) {
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
+    return riid == IID_KQjsFunction;
 }
 
-ULONG KQjsFunction::Release()
+KQjsFunction::~KQjsFunction()
 {
-    const int left = m_refs.fetchAndAddOrdered(-1) - 1;
-    if (left == 0) {
-        if (m_page)
-            m_page->dropFunction(m_key);
-        delete this;
-    }
-    return ULONG(left);
+    if (m_page)
+        m_page->dropFunction(m_key);
 }
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)

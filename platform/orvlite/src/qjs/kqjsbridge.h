@@ -2,12 +2,12 @@
 
 // What stands between a page and one extension object or one page function.
 
-#include <QAtomicInt>
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
 
+#include <oleauto/kcomobject.h>
 #include <orvlite/qjscore.h>
 
 namespace orvlite {
@@ -47,14 +47,10 @@ private:
 
 // A page function as the module holds it. The function itself stays in its page, so a
 // holder that outlives the page keeps nothing of the engine.
-class KQjsFunction : public IUnknown
+class KQjsFunction : public oleauto::KComObject<IUnknown>
 {
 public:
     KQjsFunction(KQjsPage* page, quint64 key) : m_page(page), m_key(key) {}
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(m_refs.fetchAndAddOrdered(1) + 1); }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     KQjsPage* page() const { return m_page; }
     quint64 key() const { return m_key; }
@@ -62,10 +58,13 @@ public:
     // The holder behind a value, or null (no reference added).
     static KQjsFunction* of(const VARIANT& value);
 
-private:
-    virtual ~KQjsFunction() = default;
+protected:
+    bool answers(REFIID riid) const override;
 
-    QAtomicInt m_refs{1};
+private:
+    // The last reference gone: the page forgets the function.
+    ~KQjsFunction() override;
+
     QPointer<KQjsPage> m_page;
     quint64 m_key;
 };
