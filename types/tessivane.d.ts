@@ -3,8 +3,13 @@
 // Results: a synchronous answer is {success, message, data?}; a call whose arguments are
 // refused throws an Error with the reason ("empty param", "empty json obj", ...); a call
 // that answers nothing returns undefined. Asynchronous answers call the page's callback
-// as callback(success, message, data), once or, for streamed answers, several times
-// until data.msg_finished is true or data.error_code is set.
+// as callback(success, message, data), once or, for streamed answers, several times.
+// Which key ends a stream: data.msg_finished true (or data.error_code set) for the answers
+// of IPC requests (CopilotIpcClient, its families, chat sessions); is_end true for the
+// replies to a copilot's question (receiveQuestion, QuestionReply).
+//
+// Module objects print as their class ("[object Copilot]") and list their members to
+// Object.keys, `in` and for-in; unknown members are undefined.
 
 declare namespace tessivane {
     type Json = string | number | boolean | null | Json[] | { [key: string]: Json };
@@ -19,10 +24,12 @@ declare namespace tessivane {
 
     /** What an answer of the copilot service carries. */
     interface Answer {
+        /** The request's task id, as its call answered it in data.task_id. */
         task_id?: string;
-        /** As the service sent it: a text or a number. */
+        /** As the service sent it: a text or a number. Set (non-empty): the request failed, no more answers come. */
         error_code?: string | number;
         error_message?: string;
+        /** True on the last answer of a request: the stream has ended. */
         msg_finished?: boolean;
         /** The answer's content, parsed when it is JSON text. */
         data?: any;
@@ -157,11 +164,39 @@ declare namespace tessivane {
         [key: string]: any;
     }
 
-    /** What the copilot manager's notifications carry (also the reply to a question). */
+    /**
+     * One reply to a copilot's question (receiveQuestion, registerReplyQuestionCb): the
+     * reply streams in parts, in msg_seq order, until one has is_end true.
+     */
+    interface QuestionReply {
+        /** The bubble the question was asked for. */
+        bubble_id: string;
+        /** This part of the reply's text. */
+        content: string;
+        /** 0 for the first part, counting up. */
+        msg_seq: number;
+        /** True on the last part: the reply has ended. */
+        is_end: boolean;
+        [key: string]: any;
+    }
+
+    /**
+     * What the copilot manager's notifications carry: the event's own entries plus, by kind,
+     * - an event (registerEventNotify): event_name, the manager event's name;
+     * - a bubble answer (triggerBubble): bubble_id, trigger_id, trigger_type and result ("ok");
+     * - a quote change (registerQuoteNotify): the entries of the quote the host sent.
+     */
     interface Notification {
-        bubble_id?: string;
-        trigger_id?: string;
+        /** The manager event's name (registerEventNotify). */
         event_name?: string;
+        /** The bubble an answer or reply belongs to. */
+        bubble_id?: string;
+        /** The trigger a bubble answer answers (triggerBubble). */
+        trigger_id?: string;
+        /** The trigger's type, as triggerBubble sent it. */
+        trigger_type?: string;
+        /** The manager's outcome of a trigger: "ok". */
+        result?: string;
         [key: string]: any;
     }
     /** A scene change: the platform fields are always present. */
@@ -180,9 +215,10 @@ declare namespace tessivane {
         destroy(): Result<undefined> | undefined;
         /** Every manager event but the ones the instance answers itself, with "event_name" set. */
         registerEventNotify(callback: Callback<Notification>): Result<undefined>;
-        registerReplyQuestionCb(callback: Callback<Notification>): Result<undefined>;
-        /** The reply streams into the callback (which replaces the registered reply callback). */
-        receiveQuestion(arg: { bubble_id: string; [key: string]: any }, callback?: Callback<Notification>): Result<undefined>;
+        /** Where replies to questions go; receiveQuestion's callback replaces it. */
+        registerReplyQuestionCb(callback: Callback<QuestionReply>): Result<undefined>;
+        /** The reply streams into the callback (which replaces the registered reply callback) until is_end is true. */
+        receiveQuestion(arg: { bubble_id: string; [key: string]: any }, callback?: Callback<QuestionReply>): Result<undefined>;
         stopQuestion(arg: { bubble_id: string; msg_seq?: string | number; event_type?: string }): Result<undefined>;
         /** Answers go to the callback kept under "<bubble_id>_<trigger_id>". */
         triggerBubble(arg: { trigger_type: string; data: { bubble_id?: string; trigger_id?: string; [key: string]: any } },
@@ -289,9 +325,16 @@ declare namespace tessivane {
     interface AiEnergy extends EventMethods {
         addEventListener(eventName: "notityShowConsumeTip", listener: Callback<EnergyState>): void;
         addEventListener(eventName: string, listener: (...args: any[]) => void): void;
-        /** The answer: (true, "", QelminConfig), or (false, "network error", {}). */
-        /** On failure data is {}. */
-        getQelminConfig(RequestArg: { show_position?: string }, CallBack: Callback<QelminConfig>): undefined;
+        /**
+         * Fetches the energy configuration for the page's show position (e.g. "task_pane") and
+         * remembers the position for updatePrivilegeInfo. The answer: (true, "", QelminConfig),
+         * or (false, "network error", {}).
+         */
+        getQelminConfig(RequestArg: { show_position: string }, CallBack: Callback<QelminConfig>): undefined;
+        /**
+         * The energy state of the signed-in account. Call getQelminConfig({show_position}) first:
+         * until it has answered for a position whose switch is on, the state is {showWidget: false}.
+         */
         updatePrivilegeInfo(RequestArg: JsonObject, CallBack: Callback<EnergyState>): undefined;
         /** Answers (true, "", {collectInfo}) or (false, "qelmin config is empty", {}). */
         openCustomConfigDialog(RequestArg: { DlgType: "payDlg" | "privilegeDlg" | "consumeDlg" | string },

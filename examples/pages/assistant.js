@@ -1,5 +1,6 @@
 // An assistant page: checks the agreement, creates its copilot, opens a chat session,
-// asks a question, prints the answer as it streams in, shows the energy state and ends.
+// asks a question, prints the answer as it streams in, asks the copilot for a title,
+// shows the energy state and ends.
 "use strict";
 
 var copilot = null;
@@ -15,6 +16,8 @@ function finish(code, text) {
     host.exit(code);
 }
 
+// updatePrivilegeInfo answers {showWidget: false} unless getQelminConfig({show_position})
+// has answered first.
 function showEnergy(next) {
     AiEnergy.getQelminConfig({show_position: "task_pane"}, function (success, message, config) {
         if (!success) {
@@ -35,6 +38,17 @@ function showEnergy(next) {
     });
 }
 
+// A question to the copilot itself: its reply streams in parts until is_end.
+function askCopilot(next) {
+    var bubble = copilot.createBubbleId();
+    copilot.receiveQuestion({bubble_id: bubble.data.bubble_id, question: "Suggest a title"},
+        function (success, message, reply) {
+            console.log("copilot (" + reply.msg_seq + "): " + reply.content);
+            if (reply.is_end)
+                next();
+        });
+}
+
 function ask(question) {
     console.log("you: " + question);
     var sent = chat.chatVyCreateMsg({data: JSON.stringify({question: question}), source: "assistant-page"},
@@ -47,8 +61,9 @@ function ask(question) {
             var shown = part && typeof part.text === "string" ? part.text
                       : (typeof part === "string" ? part : JSON.stringify(part));
             console.log("assistant: " + shown);
+            // An IPC answer stream ends with msg_finished.
             if (data.msg_finished)
-                showEnergy(function () { finish(0, "done"); });
+                askCopilot(function () { showEnergy(function () { finish(0, "done"); }); });
         });
     if (!sent.success)
         finish(1, "assistant: the question was not sent: " + sent.message);

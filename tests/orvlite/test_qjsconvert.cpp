@@ -244,8 +244,8 @@ TEST_F(QjsConvert, ModuleValuesAreCutBelowTheDepthBound)
 {
     const DepthRow rows[] = {
         {64, 64, "0"},
-        {65, 65, "null"},
-        {66, 65, "null"},
+        {65, 64, "null"},
+        {66, 64, "null"},
     };
     for (const DepthRow& row : rows) {
         KJSVariant value = KJSVariant::fromInt(0);
@@ -263,14 +263,23 @@ TEST_F(QjsConvert, ModuleValuesAreCutBelowTheDepthBound)
     }
 }
 
-TEST_F(QjsConvert, DatesArriveAsTheSameInstant)
+// The suite runs in a zone east of UTC (see CMakeLists.txt), where local clock time differs.
+TEST_F(QjsConvert, DatesArriveAsUtcTextWithTheirOffset)
 {
-    for (const qint64 ms : {qint64(0), qint64(1000000000000), qint64(-86400000)}) {
-        const KJSVariant value = page->fromScript(eval(QStringLiteral("new Date(%1)").arg(ms)));
+    const struct
+    {
+        qint64 ms;
+        const char* text;
+    } rows[] = {
+        {0, "1970-01-01T00:00:00.000Z"},
+        {1000000000123, "2001-09-09T01:46:40.123Z"},
+        {-86400000, "1969-12-31T00:00:00.000Z"},
+    };
+    for (const auto& row : rows) {
+        const KJSVariant value = page->fromScript(eval(QStringLiteral("new Date(%1)").arg(row.ms)));
         ASSERT_EQ(value.vt(), VT_BSTR);
-        const QDateTime parsed = QDateTime::fromString(value.bstrText(), Qt::ISODateWithMs);
-        ASSERT_TRUE(parsed.isValid()) << value.bstrText().toStdString();
-        EXPECT_EQ(parsed.toMSecsSinceEpoch(), ms) << value.bstrText().toStdString();
+        EXPECT_EQ(value.bstrText().toStdString(), row.text);
+        EXPECT_EQ(QDateTime::fromString(value.bstrText(), Qt::ISODateWithMs).toMSecsSinceEpoch(), row.ms);
     }
 }
 

@@ -104,6 +104,38 @@ test("cycles are cut, nesting is bounded, huge texts pass", function (done) {
     });
 });
 
+test("dates reach the module as their instant in UTC, whatever the machine's zone", function (done) {
+    // Page tests run in a zone nine hours east of UTC.
+    echo({epoch: new Date(0), later: new Date(Date.UTC(2024, 1, 29, 23, 30, 5, 7))}, function (back) {
+        assert.equal(back.epoch, "1970-01-01T00:00:00.000Z");
+        assert.equal(back.later, "2024-02-29T23:30:05.007Z");
+        assert.equal(new Date(back.later).getTime(), Date.UTC(2024, 1, 29, 23, 30, 5, 7));
+        done();
+    });
+});
+
+test("values going into a page are cut at the depth bound", function (done) {
+    // An answer nested 100 deep: the callback's data holds it one level down, and the
+    // bound keeps 64 levels of a value, so 63 of the answer's objects arrive, the 64th
+    // as null.
+    var nested = {level: 1};
+    for (var i = 2; i <= 100; ++i)
+        nested = {level: i, next: nested};
+    host.copilotService.load({methods: {get_guide_content: [{data: nested}]}});
+    CopilotIpcClient.getGuideContent({data: "deep"}, function (ok, message, data) {
+        host.copilotService.reset();
+        var levels = [];
+        var at = data.data;
+        for (; at && typeof at === "object"; at = at.next)
+            levels.push(at.level);
+        assert.equal(levels.length, 63);
+        assert.equal(levels[0], 100);
+        assert.equal(levels[62], 38);
+        assert.equal(at, null, "cut to null, not dropped");
+        done();
+    });
+});
+
 test("listeners run per event name in the order added, with the dispatched values", function () {
     var calls = [];
     function first(a, b) { calls.push(["first", a, b]); }

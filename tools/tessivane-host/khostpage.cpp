@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <limits>
 
+#include <sornavel/sornavelcontrol.h>
+
 #include "khostprogram.h"
 
 KHostPage::KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
@@ -66,6 +68,11 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
         return;
     }
     const QString program = QString::fromUtf8(source.readAll());
+    QString syntaxError;
+    if (!m_page->checkSyntax(program, QFileInfo(m_file).fileName(), &syntaxError)) {
+        end(LoadFailure, QStringLiteral("the page cannot be loaded: %1").arg(syntaxError));
+        return;
+    }
 
     if (m_timeoutSeconds > 0) {
         m_deadline.start(m_timeoutSeconds * 1000);
@@ -185,11 +192,30 @@ void KHostPage::onUncaught(const QString& message)
     end(UncaughtException, QStringLiteral("uncaught exception: %1").arg(message));
 }
 
+QString KHostPage::pendingWork() const
+{
+    return pendingWork(m_timers.size());
+}
+
+QString KHostPage::pendingWork(int timers)
+{
+    QStringList parts;
+    if (timers > 0)
+        parts.append(timers == 1 ? QStringLiteral("1 timer") : QStringLiteral("%1 timers").arg(timers));
+    const QStringList methods = sornavel::Service::instance().pendingMethods();
+    if (!methods.isEmpty())
+        parts.append(QStringLiteral("requests awaiting answers: %1").arg(methods.join(QStringLiteral(", "))));
+    return parts.join(QStringLiteral("; "));
+}
+
 void KHostPage::onTimeout()
 {
     if (m_ended)
         return;
-    const QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
+    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
+    const QString pending = pendingWork();
+    if (!pending.isEmpty())
+        reason += QStringLiteral(", still pending: %1").arg(pending);
     if (m_testMode && m_harness.isObject()) {
         m_page->engine()->setInterrupted(false);
         m_harness.property(QStringLiteral("abort")).call({reason});
@@ -202,8 +228,10 @@ void KHostPage::onTimeout()
 
 void KHostPage::checkIdle()
 {
-    // Two quiet checks in a row: what the module releases one turn later counts as held.
-    const bool idle = m_timers.isEmpty() && m_page && m_page->heldFunctionCount() == 0;
+    // Only one-shot work keeps a page: its timers and the requests whose answers are still
+    // due. Listeners and stored callbacks wait for events that may never come, so they do
+    // not. Two quiet checks in a row: answers already on their way arrive in between.
+    const bool idle = m_timers.isEmpty() && sornavel::Service::instance().pendingMethods().isEmpty();
     m_idleTurns = idle ? m_idleTurns + 1 : 0;
     if (m_idleTurns >= 2)
         end(Finished);

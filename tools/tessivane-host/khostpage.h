@@ -16,8 +16,9 @@ class KHostProgram;
 
 // One page as the host runs it: its engine page, console, timers and the native side of
 // `host`. A page ends once: by host.exit, host.closeView, an uncaught exception (normal
-// runs), its time-out, or, in normal runs, when nothing is left to wait for (no timer,
-// no callback or listener held by the module).
+// runs), its time-out, or, in normal runs, when no one-shot work is left: no timer and no
+// request whose answers the copilot service still owes. Event listeners and callbacks the
+// module stores (notifications, energy) do not keep a page.
 class KHostPage : public KPageRun
 {
     Q_OBJECT
@@ -25,6 +26,10 @@ class KHostPage : public KPageRun
     Q_PROPERTY(QString docId READ docId CONSTANT)
 public:
     enum EndCode { Finished = 0, UncaughtException = 1, LoadFailure = 2, TimedOut = 3 };
+
+    // What keeps a page with that many timers waiting (its timers, the requests whose
+    // answers the copilot service still owes), for a time-out's message; empty when nothing.
+    static QString pendingWork(int timers);
 
     KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
               bool testMode);
@@ -67,6 +72,8 @@ private:
     void onTimeout();
     void fireTimer(int id);
     void checkIdle();
+    // What keeps the page waiting, for a time-out's message; empty when nothing does.
+    QString pendingWork() const;
     QString scriptText(const QString& resource) const;
 
     KHostProgram* m_program;

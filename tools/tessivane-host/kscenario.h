@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "kscenarioschema.h"
+
 class KCefViewManager;
 class KCopilotManagerStub;
 class KAccountSdkProxy;
@@ -18,6 +20,8 @@ class QLibrary;
 
 // The simulated host: one JSON document configures every stand-in, and pages reach the
 // stand-ins' controls through `host` (host.control("name", ...) or host.name(...)).
+// Each stand-in's section lives in a file of its own (kscenario<section>.cpp): the
+// top-level members it reads, with their shape, and how it sets its stand-in up.
 class KScenario
 {
 public:
@@ -31,7 +35,11 @@ public:
     ~KScenario();
 
     // The default scenario, with the file's top-level members replacing the default's.
+    // The whole result is checked against schema() first; a misfit is refused with the
+    // JSON path of the offending value.
     bool load(const QString& file, QString* error);
+    // The shape of a scenario file: every section's members.
+    static KSchema schema();
 
     // The view of the page at index: "views"[index], defaults "view_<n>" / "doc_<n>".
     View view(int index) const;
@@ -45,12 +53,18 @@ private:
     using Control = std::function<QVariant(const QVariantList& arguments, QString* error)>;
     static bool readObject(const QString& file, QJsonObject* out, QString* error);
     void add(const QString& name, Control control);
-    void apply(const QJsonObject& scenario);
+    bool apply(const QJsonObject& scenario, QString* error);
+
+    static KSchema::Members viewsSection();
+    static KSchema::Members copilotManagerSection();
+    static KSchema::Members energySection();
+    static KSchema::Members pluginsSection();
+    static KSchema::Members copilotServiceSection();
     void setUpViews();
     void setUpCopilotManager(const QJsonValue& section);
     void setUpEnergy(const QJsonObject& scenario);
     void setUpPlugins(const QJsonObject& scenario);
-    void setUpCopilotService(const QJsonValue& section);
+    bool setUpCopilotService(const QJsonValue& section, QString* error);
 
     QJsonObject m_scenario;
     QMap<QString, Control> m_controls;

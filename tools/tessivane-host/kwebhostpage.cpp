@@ -238,7 +238,10 @@ void KWebHostPage::onTimeout()
 {
     if (m_ended)
         return;
-    const QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
+    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
+    const QString pending = KHostPage::pendingWork(m_timers);
+    if (!pending.isEmpty())
+        reason += QStringLiteral(", still pending: %1").arg(pending);
     if (m_testMode && m_page) {
         // The harness fails the running test and the rest; a page that does not even
         // run that any more ends without it.
@@ -265,10 +268,10 @@ void KWebHostPage::checkIdle()
         if (m_ended || !m_page)
             return;
         const QVariantMap pending = answer.toMap();
-        // Two quiet checks in a row: what the module releases one turn later counts as held.
-        const bool idle = pending.value(QStringLiteral("loaded")).toBool()
-            && pending.value(QStringLiteral("timers")).toInt() == 0
-            && m_page->heldFunctionCount() - m_page->listenerCount() == 0;
+        m_timers = pending.value(QStringLiteral("timers")).toInt();
+        // Two quiet checks in a row: answers already on their way arrive in between.
+        const bool idle = pending.value(QStringLiteral("loaded")).toBool() && m_timers == 0
+            && KHostPage::pendingWork(0).isEmpty();
         m_idleTurns = idle ? m_idleTurns + 1 : 0;
         if (m_idleTurns < 2)
             return;

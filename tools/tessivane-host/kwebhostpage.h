@@ -18,7 +18,8 @@ class QWebEngineView;
 // timers are the browser's own. A page ends once: by host.exit, host.closeView, closing
 // its window, an uncaught exception (normal runs), its time-out, or, in normal runs
 // without a display or with a screenshot to write, when it is idle: loaded, no timer
-// due and no callback held by the module besides event listeners.
+// due and no request whose answers the copilot service still owes (as on Qt's engine,
+// listeners and stored callbacks do not keep a page).
 class KWebHostPage : public KPageRun
 {
     Q_OBJECT
@@ -70,6 +71,7 @@ private:
     QTimer m_idleCheck;
     int m_idleTurns = 0;
     bool m_idleAsked = false;
+    int m_timers = 0; // due in the page, as last asked
     bool m_shotWritten = false;
     int m_timeoutSeconds = 0;
     bool m_ended = false;

@@ -1,7 +1,7 @@
 // tessivane-host: runs JavaScript pages against the module in a simulated host.
 
 #include <QCommandLineParser>
-#include <QFileInfo>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,8 +39,17 @@ int main(int argc, char** argv)
         KCoreApplication app(argc, argv);
         app.setQuitOnLastWindowClosed(false);
         QCommandLineParser parser;
-        parser.setApplicationDescription(QStringLiteral("Runs JavaScript pages against the tessivane module."));
-        parser.addHelpOption();
+        parser.setApplicationDescription(QStringLiteral(
+            "Runs JavaScript pages against the tessivane module.\n\n"
+            "Exit status:\n"
+            "  0    every page ended well (with --test: every test passed)\n"
+            "  1    an uncaught exception (with --test: a test failed)\n"
+            "  2    a usage error, or a page, the scenario, the module or the log file\n"
+            "       that cannot be read, loaded or written (a page with a syntax error)\n"
+            "  3    a page ran into its time-out\n"
+            "  N    the code a page gave host.exit(N)\n"
+            "With several pages, the first page's non-zero status counts."));
+        const QCommandLineOption help = parser.addHelpOption();
         const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."),
                                           QStringLiteral("FILE"));
         const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log file of the module."),
@@ -65,7 +74,17 @@ int main(int argc, char** argv)
 #endif
         parser.addPositionalArgument(QStringLiteral("PAGE.js"), QStringLiteral("Pages to run, one web view each."),
                                      QStringLiteral("PAGE.js ..."));
-        parser.process(app);
+        // Usage errors are status 2 like everything else that keeps pages from running
+        // (the parser's own handling would exit 1, the status of an uncaught exception).
+        if (!parser.parse(app.arguments())) {
+            std::fprintf(stderr, "tessivane-host: %s\n(tessivane-host --help lists the options)\n",
+                         qPrintable(parser.errorText()));
+            return KHostPage::LoadFailure;
+        }
+        if (parser.isSet(help)) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return 0;
+        }
 
         KHostOptions options;
         options.pages = parser.positionalArguments();
@@ -73,6 +92,14 @@ int main(int argc, char** argv)
         options.logFile = parser.value(log);
         options.modulePath = parser.value(module);
         options.testMode = parser.isSet(test);
+        if (!options.logFile.isEmpty()) {
+            QFile logFile(options.logFile);
+            if (!logFile.open(QIODevice::Append)) {
+                std::fprintf(stderr, "tessivane-host: cannot write the log %s: %s\n", qPrintable(options.logFile),
+                             qPrintable(logFile.errorString()));
+                return KHostPage::LoadFailure;
+            }
+        }
 #ifdef TESSIVANE_HOST_WEB
         options.web = parser.isSet(web);
         options.screenshotFile = parser.value(screenshot);

@@ -2,9 +2,16 @@
 #include <orvlite/kjsonobject.h>
 
 #include <QDateTime>
+#include <QSet>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <typeinfo>
+
+#if defined(__GNUC__)
+#  include <cxxabi.h>
+#endif
 
 namespace orvlite {
 
@@ -70,18 +77,47 @@ QVector<QPair<QString, int>> pageMembers(KJSPageRegistry& registry, IJSExtention
     QVector<QPair<QString, int>> out;
     if (!object)
         return out;
-    // Resolving any name builds the class's table and names it.
+    // Resolving any name builds the class's table and tells the registry which it is.
+    registry.forgetLastResolved();
     object->resolveMember(nullptr, QString());
     JSMemberTable* table = registry.lastResolvedTable();
     if (!table)
         return out;
+    QSet<QString> seen;
     const QVector<JSMemberInfo>& members = table->members();
     for (int i = 0; i < members.size(); ++i) {
-        const int kind = kindOf(registry, table, i + 1);
+        const QString& name = members.at(i).name;
+        if (name.isEmpty() || seen.contains(name))
+            continue;
+        seen.insert(name);
+        // A name answers as its first entry does.
+        const int kind = kindOf(registry, table, registry.resolveMember(table, name));
         if (kind != KJSPageNoMember)
-            out.append({members.at(i).name, kind});
+            out.append({name, kind});
     }
     return out;
+}
+
+QString pageClassName(IJSExtentionObject* object)
+{
+    if (!object)
+        return QStringLiteral("Object");
+    const char* mangled = typeid(*object).name();
+#if defined(__GNUC__)
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+#else
+    QString name = QString::fromLatin1(mangled);
+#endif
+    const int templateArguments = name.indexOf(QLatin1Char('<'));
+    if (templateArguments >= 0)
+        name.truncate(templateArguments);
+    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+    if (name.startsWith(QLatin1String("KJObj")) && name.size() > 5)
+        name = name.mid(5);
+    return name.isEmpty() ? QStringLiteral("Object") : name;
 }
 
 bool pageThrows(int status, const KJSVariant& error, QString* message)
@@ -95,6 +131,21 @@ bool pageThrows(int status, const KJSVariant& error, QString* message)
             *message = error.toText(QString());
     }
     return true;
+}
+
+IUnknown* interfaceOf(const VARIANT& value, REFIID iid)
+{
+    const VARIANT* v = &value;
+    if (v->vt == (VT_BYREF | VT_VARIANT))
+        v = v->pvarVal;
+    if (!v || v->vt != VT_UNKNOWN || !v->punkVal)
+        return nullptr;
+    void* found = nullptr;
+    if (FAILED(v->punkVal->QueryInterface(iid, &found)) || !found)
+        return nullptr;
+    auto* object = static_cast<IUnknown*>(found);
+    object->Release(); // the value keeps it alive
+    return object;
 }
 
 bool isProcessWide(IJSExtentionObject* object)
@@ -116,8 +167,9 @@ KJSVariant dateFromPage(double msecsSinceEpoch)
 {
     if (!std::isfinite(msecsSinceEpoch))
         return KJSVariant::fromString(QString());
+    // The instant in UTC, so it reads the same on every machine.
     return KJSVariant::fromString(
-        QDateTime::fromMSecsSinceEpoch(qint64(msecsSinceEpoch)).toString(Qt::ISODateWithMs));
+        QDateTime::fromMSecsSinceEpoch(qint64(msecsSinceEpoch), Qt::UTC).toString(Qt::ISODateWithMs));
 }
 
 int KJSListenerDispatcher::addListener(const QString& eventName, const JSCallContext* context,
@@ -215,14 +267,6 @@ void KJSListenerDispatcher::dropPage(qint32 pageId)
         if (m_listeners.at(i).pageId == pageId)
             m_listeners.removeAt(i);
     }
-}
-
-int KJSListenerDispatcher::listenerCount(qint32 pageId) const
-{
-    int n = 0;
-    for (const Listener& l : m_listeners)
-        n += l.pageId == pageId ? 1 : 0;
-    return n;
 }
 
 } // namespace orvlite

@@ -14,11 +14,7 @@ bool KJsonObject::answers(REFIID riid) const
 
 int KJsonObject::indexOf(const QString& name) const
 {
-    for (int i = 0; i < m_members.size(); ++i) {
-        if (m_members.at(i).first == name)
-            return i;
-    }
-    return -1;
+    return m_index.value(name, -1);
 }
 
 const KJSVariant* KJsonObject::find(const QString& name) const
@@ -47,6 +43,7 @@ int KJsonObject::getEntries(int count, KJSVariant* names, KJSVariant* values)
 int KJsonObject::clear()
 {
     m_members.clear();
+    m_index.clear();
     return 0;
 }
 
@@ -75,10 +72,12 @@ HRESULT KJsonObject::getValue(const QString& name, VARIANT* out)
 int KJsonObject::setValue(const QString& name, const KJSVariant& value)
 {
     const int i = indexOf(name);
-    if (i >= 0)
+    if (i >= 0) {
         m_members[i].second = value;
-    else
-        m_members.append(qMakePair(name, value));
+        return 0;
+    }
+    m_index.insert(name, m_members.size());
+    m_members.append(qMakePair(name, value));
     return 0;
 }
 

@@ -142,16 +142,35 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
         plan = builtInPlan(request.method);
     if (stopped)
         return;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&mutex);
+        serial = nextSerial++;
+        outstanding.append({serial, request.method, int(plan.size()), channel});
+    }
 
     // Delays add up: each answer comes its delay after the one before.
     Worker::Clock::time_point due = Worker::Clock::now();
     for (const PlannedAnswer& answer : qAsConst(plan)) {
         due += std::chrono::milliseconds(answer.delayMs);
-        worker.post(due, [state, channel, delivery, answer]() {
+        worker.post(due, [this, serial, state, channel, delivery, answer]() {
             mirelo::VIraduzuIpcResult result;
             result.values = produce(answer, *delivery);
             ChannelBase::deliver(state, channel, delivery, result);
+            answered(serial);
         });
+    }
+}
+
+void ServicePrivate::answered(quint64 serial)
+{
+    QMutexLocker lock(&mutex);
+    for (int i = 0; i < outstanding.size(); ++i) {
+        if (outstanding.at(i).serial == serial) {
+            if (--outstanding[i].left <= 0)
+                outstanding.removeAt(i);
+            return;
+        }
     }
 }
 
@@ -182,6 +201,11 @@ void ServicePrivate::removeChannel(ICopilotChannel* channel)
     {
         QMutexLocker lock(&mutex);
         owned = channels.take(channel);
+        // Its answers are dropped from now on: nothing is due any more.
+        for (int i = outstanding.size() - 1; i >= 0; --i) {
+            if (owned && outstanding.at(i).channel == owned)
+                outstanding.removeAt(i);
+        }
     }
     delete owned;
 }
@@ -269,6 +293,15 @@ void Service::clearRequests()
 {
     QMutexLocker lock(&d->mutex);
     d->received.clear();
+}
+
+QStringList Service::pendingMethods() const
+{
+    QMutexLocker lock(&d->mutex);
+    QStringList methods;
+    for (const ServicePrivate::Outstanding& o : d->outstanding)
+        methods.append(o.method);
+    return methods;
 }
 
 int Service::liveChannels() const

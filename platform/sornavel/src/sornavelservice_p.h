@@ -34,11 +34,25 @@ public:
 
     // The application is going away: no more answers.
     void shutdown();
+    // One answer of the request was produced.
+    void answered(quint64 serial);
+
+    // A request whose answers are not all produced yet; with no answers planned it stays
+    // until its channel goes.
+    struct Outstanding
+    {
+        quint64 serial = 0;
+        QString method;
+        int left = 0;
+        const ChannelBase* channel = nullptr;
+    };
 
     mutable QMutex mutex;
     Scenario scenario;
     QList<ReceivedRequest> received;
     QHash<ICopilotChannel*, ChannelBase*> channels;
+    QList<Outstanding> outstanding;
+    quint64 nextSerial = 1;
     std::atomic<bool> stopped{false};
     Worker worker;
 };

@@ -1,6 +1,19 @@
 // What a page gets from its host besides the module: console, timers and `host`.
 (function (native, global) {
     "use strict";
+    // A module object names its class with Symbol.toStringTag and lists its members.
+    function isModuleObject(value) {
+        return typeof value === "object" && value !== null && !Array.isArray(value)
+            && typeof value[Symbol.toStringTag] === "string";
+    }
+    // "Copilot {receiveQuestion(), ...}": methods marked with (), properties not read.
+    function inspect(value) {
+        var names = Object.keys(value).map(function (key) {
+            var d = Object.getOwnPropertyDescriptor(value, key);
+            return d && typeof d.value === "function" ? key + "()" : key;
+        });
+        return value[Symbol.toStringTag] + " {" + names.join(", ") + "}";
+    }
     function show(value) {
         if (typeof value === "string")
             return value;
@@ -10,8 +23,10 @@
             return "[function]";
         if (value instanceof Error)
             return String(value);
+        if (isModuleObject(value))
+            return inspect(value);
         try {
-            var text = JSON.stringify(value);
+            var text = JSON.stringify(value, function (key, v) { return isModuleObject(v) ? inspect(v) : v; });
             return text === undefined ? String(value) : text;
         } catch (e) {
             return String(value);

@@ -27,6 +27,7 @@ public:
 
     // The table the last resolveMember ran on: how the host learns an object's class table.
     JSMemberTable* lastResolvedTable() const { return m_lastResolved; }
+    void forgetLastResolved() { m_lastResolved = nullptr; }
     int completedCalls() const { return m_completed; }
 
 private:
@@ -45,19 +46,26 @@ struct KJSPageMember
 
 // The member of the object's class by name.
 ORVLITE_API KJSPageMember pageMember(KJSPageRegistry& registry, IJSExtentionObject* object, const QString& key);
-// Every member of the object's class a page can use, in table order.
+// Every member of the object's class a page can use, each name once, in table order.
 ORVLITE_API QVector<QPair<QString, int>> pageMembers(KJSPageRegistry& registry, IJSExtentionObject* object);
+// The object's class as a page author knows it: its implementation's type name without
+// namespaces and without the module's "KJObj" prefix ("Copilot"); "Object" when unknown.
+ORVLITE_API QString pageClassName(IJSExtentionObject* object);
 
 // A call's outcome: a handler that wrote the error value (non-zero status and an error)
 // makes the page call throw an Error with that text; answers whether it throws.
 ORVLITE_API bool pageThrows(int status, const KJSVariant& error, QString* message);
+// The object behind a value (also one by reference) that answers the interface, or null;
+// no reference is kept (the value holds the object). How a core finds its own holders.
+ORVLITE_API IUnknown* interfaceOf(const VARIANT& value, REFIID iid);
 // Process-wide objects keep one page object per page, so a page sees one identity.
 ORVLITE_API bool isProcessWide(IJSExtentionObject* object);
 
 // A page number as the module receives it: integral numbers in 32-bit range (not -0) as
 // VT_I4, every other number as VT_R8.
 ORVLITE_API KJSVariant numberFromPage(double value);
-// A page Date as the module receives it (milliseconds since the epoch).
+// A page Date as the module receives it (milliseconds since the epoch): its instant in
+// UTC as ISO text, so it reads the same on every machine; an invalid date as "".
 ORVLITE_API KJSVariant dateFromPage(double msecsSinceEpoch);
 
 // Nesting bound of converted values, both ways; deeper values are cut to null.
@@ -80,8 +88,6 @@ public:
     int getAllEventInfo(KJSVariant* result) override;
 
     void dropPage(qint32 pageId);
-    // How many listeners a page has, of every name.
-    int listenerCount(qint32 pageId) const;
 
 protected:
     // The live page a context names, or 0.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QVector>
 
 #include <oleauto/kcomobject.h>
@@ -8,7 +9,8 @@
 
 namespace orvlite {
 
-// The host's own JSON object: members in insertion order, reference counted.
+// The host's own JSON object: members in insertion order, reference counted. Names are
+// indexed, so building and reading an object of n members takes time linear in n.
 class ORVLITE_API KJsonObject : public oleauto::KComObject<IJSONValue>
 {
 public:
@@ -42,6 +44,7 @@ private:
     const KJSVariant* find(const QString& name) const;
 
     QVector<QPair<QString, KJSVariant>> m_members;
+    QHash<QString, int> m_index; // name → position in m_members
 };
 
 } // namespace orvlite

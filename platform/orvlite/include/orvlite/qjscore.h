@@ -7,11 +7,14 @@
 // How module values reach a page:
 // - undefined, null, booleans, numbers, strings as themselves; JSON objects (IJSONValue)
 //   as plain objects, arrays (SAFEARRAY of VARIANT) as arrays;
-// - extension objects as objects whose members the module resolves (a Proxy);
+// - extension objects as objects whose members the module resolves (a Proxy): they print
+//   as their class ("[object Copilot]", Symbol.toStringTag "Copilot"), list their member
+//   table to Object.keys, `in` and for-in, and answer undefined for unknown keys;
 // - a call whose handler wrote the error value (non-zero status, error text) throws an
 //   Error with that text; an untouched result is undefined.
 // And back: undefined → VT_EMPTY, null → VT_NULL, integral numbers in 32-bit range →
-// VT_I4, other numbers → VT_R8, functions → a reference-counted holder (VT_UNKNOWN),
+// VT_I4, other numbers → VT_R8, dates → their instant as UTC text with its offset
+// ("1970-01-01T00:00:00.000Z"), functions → a reference-counted holder (VT_UNKNOWN),
 // objects → orvlite::KJsonObject, arrays → SAFEARRAY of VARIANT; cycles are cut to null
 // and nesting is bounded.
 
@@ -67,6 +70,9 @@ public:
     // Runs a script; an uncaught exception is reported through sigUncaughtException.
     // Answers false when the script threw.
     bool run(const QString& program, const QString& fileName);
+    // Whether the program parses as a page; when not, *error gets the engine's message
+    // with its place, and nothing of the program has run.
+    bool checkSyntax(const QString& program, const QString& fileName, QString* error);
     // Calls a page function; a throw is reported like an uncaught exception.
     QJSValue callFunction(QJSValue function, const QJSValueList& arguments, bool* threw = nullptr);
     void reportException(const QJSValue& error);

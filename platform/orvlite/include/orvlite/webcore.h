@@ -81,10 +81,8 @@ public:
     void runScript(const QString& source);
     void evaluate(const QString& source, std::function<void(const QVariant&)> done);
 
-    // How many page functions the module holds (stored callbacks, listeners), and how
-    // many of them are event listeners.
+    // How many page functions the module holds (stored callbacks, listeners).
     int heldFunctionCount() const { return m_heldFunctions; }
-    int listenerCount() const;
     // How many module objects the page holds.
     int handleCount() const { return int(m_handles.size()); }
 
@@ -196,7 +194,6 @@ public:
 private:
     friend class KWebPage;
     void pageGone(KWebPage* page);
-    int listenerCount(qint32 pageId) const;
     QWebEngineProfile* profile();
 
     KJSPageRegistry m_registry;

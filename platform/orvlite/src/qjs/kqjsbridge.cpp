@@ -39,6 +39,22 @@ int KQjsObjectBridge::kind(const QString& key)
     return member(key).kind;
 }
 
+QStringList KQjsObjectBridge::members()
+{
+    QStringList names;
+    KQjsCore* core = m_page ? m_page->core() : nullptr;
+    if (core && m_object) {
+        for (const auto& member : pageMembers(core->registry(), m_object))
+            names.append(member.first);
+    }
+    return names;
+}
+
+QString KQjsObjectBridge::className() const
+{
+    return pageClassName(m_object);
+}
+
 QJSValue KQjsObjectBridge::answer(int status, const KJSVariant& result, const KJSVariant& error)
 {
     if (!m_page)
@@ -107,17 +123,7 @@ KQjsFunction::~KQjsFunction()
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)
 {
-    const VARIANT* v = &value;
-    if (v->vt == (VT_BYREF | VT_VARIANT))
-        v = v->pvarVal;
-    if (!v || v->vt != VT_UNKNOWN || !v->punkVal)
-        return nullptr;
-    void* found = nullptr;
-    if (FAILED(v->punkVal->QueryInterface(IID_KQjsFunction, &found)) || !found)
-        return nullptr;
-    auto* function = static_cast<KQjsFunction*>(found);
-    function->Release(); // the value keeps it alive
-    return function;
+    return static_cast<KQjsFunction*>(interfaceOf(value, IID_KQjsFunction));
 }
 
 } // namespace orvlite

@@ -6,6 +6,7 @@
 #include <QJSValue>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <oleauto/kcomobject.h>
 #include <orvlite/qjscore.h>
@@ -26,6 +27,11 @@ public:
 
     // 0 unknown, 1 property, 2 method.
     Q_INVOKABLE int kind(const QString& key);
+    // The names of the object's member table, each once, in table order.
+    Q_INVOKABLE QStringList members();
+    // The object's class as a page author knows it: its implementation's type name
+    // without namespaces and without the module's "KJObj" prefix ("Copilot").
+    Q_INVOKABLE QString className() const;
     Q_INVOKABLE QJSValue get(const QString& key);
     Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments);
     Q_INVOKABLE void set(const QString& key, const QJSValue& value);

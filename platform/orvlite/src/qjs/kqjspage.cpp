@@ -72,6 +72,23 @@ bool KQjsPage::run(const QString& program, const QString& fileName)
     return true;
 }
 
+bool KQjsPage::checkSyntax(const QString& program, const QString& fileName, QString* error)
+{
+    if (!m_engine)
+        return false;
+    // A function body takes every program a page can be, so compiling one runs nothing and
+    // tells a program that does not parse.
+    const QJSValue compiled =
+        m_engine->globalObject().property(QStringLiteral("Function")).callAsConstructor({program});
+    if (!compiled.isError() || compiled.property(QStringLiteral("name")).toString() != QLatin1String("SyntaxError"))
+        return true;
+    // Evaluating a program that does not parse runs none of it either, and places the error.
+    const QJSValue located = m_engine->evaluate(program, fileName, 1);
+    if (error)
+        *error = describeError(located.isError() ? located : compiled);
+    return false;
+}
+
 QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments, bool* threw)
 {
     if (threw)

@@ -138,14 +138,6 @@ void KWebCore::destroyPages()
     m_profile = nullptr;
 }
 
-int KWebCore::listenerCount(qint32 pageId) const
-{
-    int n = 0;
-    for (const auto& d : m_dispatchers)
-        n += d.second->listenerCount(pageId);
-    return n;
-}
-
 void KWebCore::pageGone(KWebPage* page)
 {
     for (auto& d : m_dispatchers)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QAtomicInt>
 #include <QPointer>
 
+#include <oleauto/kcomobject.h>
 #include <orvlite/webcore.h>
 
 namespace orvlite {
@@ -13,14 +13,10 @@ inline constexpr IID IID_KWebFunction = {0x6D2A41E7, 0x0B93, 0x4C58, {0xA1, 0xF4
 // A page function as the module holds it: its id in the page's table and the page's
 // key of the function itself (the same function passed twice has one key). The function
 // stays in the page; the last release tells the page to drop it.
-class KWebFunction : public IUnknown
+class KWebFunction : public oleauto::KComObject<IUnknown>
 {
 public:
     KWebFunction(KWebPage* page, quint64 id, quint64 key);
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** object) override;
-    ULONG STDMETHODCALLTYPE AddRef() override { return ULONG(m_refs.fetchAndAddOrdered(1) + 1); }
-    ULONG STDMETHODCALLTYPE Release() override;
 
     KWebPage* page() const { return m_page; }
     quint64 id() const { return m_id; }
@@ -29,10 +25,12 @@ public:
     // The holder behind a value, or null (no reference added).
     static KWebFunction* of(const VARIANT& value);
 
-private:
-    virtual ~KWebFunction() = default;
+protected:
+    bool answers(REFIID riid) const override { return riid == IID_KWebFunction; }
 
-    QAtomicInt m_refs{1};
+private:
+    ~KWebFunction() override;
+
     QPointer<KWebPage> m_page;
     quint64 m_id;
     quint64 m_key;

@@ -152,11 +152,6 @@ void KWebPage::evaluate(const QString& source, std::function<void(const QVariant
     });
 }
 
-int KWebPage::listenerCount() const
-{
-    return m_core ? m_core->listenerCount(m_pageId) : 0;
-}
-
 void KWebPage::close()
 {
     if (m_closing)
@@ -370,6 +365,7 @@ QJsonValue KWebPage::objectWire(IJSExtentionObject* object)
         for (const auto& m : pageMembers(m_core->registry(), object))
             members.append(QJsonArray{m.first, m.second});
         wire.insert(QStringLiteral("m"), members);
+        wire.insert(QStringLiteral("n"), pageClassName(object));
     }
     return wire;
 }

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include <orvlite/jspagevalues.h>
+
 #include "kwebfunction.h"
 
 namespace orvlite {
@@ -18,149 +20,97 @@ QJsonValue tagged(const char* tag, const QJsonValue& value)
     return QJsonObject{{QLatin1String(tag), value}};
 }
 
-QJsonValue undefinedValue()
+// A value on its way out: plain, or a container still being filled.
+struct KWireValue
 {
-    return tagged("u", 0);
-}
+    enum Kind { Plain, Object, Array };
+    QJsonValue plain;
+    QJsonArray items; // an object's names and values in turn, or an array's elements
+    Kind kind = Plain;
 
-QJsonValue number(double d)
-{
-    if (std::isnan(d))
-        return tagged("x", QStringLiteral("NaN"));
-    if (std::isinf(d))
-        return tagged("x", d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity"));
-    if (d == 0 && std::signbit(d))
-        return tagged("x", QStringLiteral("-0"));
-    return QJsonValue(d);
-}
-
-QString bstrText(BSTR bstr)
-{
-    return bstr ? QString::fromUtf16(reinterpret_cast<const ushort*>(bstr), int(SysStringLen(bstr))) : QString();
-}
+    QJsonValue json() const
+    {
+        switch (kind) {
+        case Object:
+            return tagged("o", items);
+        case Array:
+            return items;
+        default:
+            return plain;
+        }
+    }
+};
 
 } // namespace
 
+// The builder of wire values for jspagevalues.h.
+class KWebValues::Builder
+{
+public:
+    using Value = KWireValue;
+
+    explicit Builder(KWebPage* page) : m_page(page) {}
+
+    Value undefined() { return plain(tagged("u", 0)); }
+    Value null() { return plain(QJsonValue(QJsonValue::Null)); }
+    Value boolean(bool value) { return plain(value); }
+    Value integer(int value) { return plain(value); }
+    Value number(double d)
+    {
+        if (std::isnan(d))
+            return plain(tagged("x", QStringLiteral("NaN")));
+        if (std::isinf(d))
+            return plain(tagged("x", d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity")));
+        if (d == 0 && std::signbit(d))
+            return plain(tagged("x", QStringLiteral("-0")));
+        return plain(d);
+    }
+    Value text(const QString& value) { return plain(value); }
+    Value extension(IJSExtentionObject* object) { return plain(m_page->objectWire(object)); }
+    bool heldFunction(const VARIANT& value, Value* out)
+    {
+        KWebFunction* function = KWebFunction::of(value);
+        if (!function)
+            return false;
+        *out = function->page() == m_page ? plain(tagged("f", double(function->id()))) : undefined();
+        return true;
+    }
+    Value newObject()
+    {
+        Value v;
+        v.kind = KWireValue::Object;
+        return v;
+    }
+    void setMember(Value& object, const QString& name, const Value& value)
+    {
+        object.items.append(name);
+        object.items.append(value.json());
+    }
+    Value newArray(int length)
+    {
+        Value v;
+        v.kind = KWireValue::Array;
+        for (int i = 0; i < length; ++i)
+            v.items.append(tagged("u", 0));
+        return v;
+    }
+    void setElement(Value& array, int index, const Value& value) { array.items.replace(index, value.json()); }
+
+private:
+    static Value plain(const QJsonValue& json)
+    {
+        Value v;
+        v.plain = json;
+        return v;
+    }
+
+    KWebPage* m_page;
+};
+
 QJsonValue KWebValues::toWire(KWebPage* page, const KJSVariant& value)
 {
-    QList<IUnknown*> ancestors;
-    return toWire(page, value.raw(), 0, ancestors);
-}
-
-QJsonValue KWebValues::toWire(KWebPage* page, const VARIANT& v, int depth, QList<IUnknown*>& ancestors)
-{
-    if (depth > kPageValueDepth)
-        return QJsonValue(QJsonValue::Null);
-    switch (v.vt) {
-    case VT_EMPTY:
-        return undefinedValue();
-    case VT_NULL:
-        return QJsonValue(QJsonValue::Null);
-    case VT_BOOL:
-        return QJsonValue(v.boolVal != VARIANT_FALSE);
-    case VT_I1:
-        return QJsonValue(int(v.cVal));
-    case VT_UI1:
-        return QJsonValue(int(v.bVal));
-    case VT_I2:
-        return QJsonValue(int(v.iVal));
-    case VT_UI2:
-        return QJsonValue(int(v.uiVal));
-    case VT_I4:
-    case VT_INT:
-        return QJsonValue(int(v.lVal));
-    case VT_UI4:
-    case VT_UINT:
-        return QJsonValue(double(v.ulVal));
-    case VT_I8:
-        return QJsonValue(double(v.llVal));
-    case VT_UI8:
-        return QJsonValue(double(v.ullVal));
-    case VT_R4:
-        return number(double(v.fltVal));
-    case VT_R8:
-        return number(v.dblVal);
-    case VT_BSTR:
-    case KJSHostString:
-        return QJsonValue(bstrText(v.bstrVal));
-    case VT_BYREF | VT_VARIANT:
-        return v.pvarVal ? toWire(page, *v.pvarVal, depth + 1, ancestors) : undefinedValue();
-    case VT_UNKNOWN:
-    case VT_DISPATCH: {
-        IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.pdispVal;
-        if (!unknown)
-            return QJsonValue(QJsonValue::Null);
-        void* found = nullptr;
-        if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
-            auto* object = static_cast<IJSExtentionObject*>(found);
-            const QJsonValue wire = page->objectWire(object);
-            object->Release();
-            return wire;
-        }
-        if (KWebFunction* function = KWebFunction::of(v)) {
-            if (function->page() != page)
-                return undefinedValue();
-            return tagged("f", double(function->id()));
-        }
-        found = nullptr;
-        if (FAILED(unknown->QueryInterface(IID_IJSONValue, &found)) || !found)
-            return undefinedValue();
-        auto* json = static_cast<IJSONValue*>(found);
-        QJsonValue object;
-        if (ancestors.contains(json)) {
-            object = QJsonValue(QJsonValue::Null); // a cycle: cut here
-        } else {
-            ancestors.append(json);
-            QJsonArray pairs;
-            const int n = json->size();
-            if (n > 0) {
-                QVector<KJSVariant> names(n), values(n);
-                json->getEntries(n, names.data(), values.data());
-                for (int i = 0; i < n; ++i) {
-                    pairs.append(names.at(i).bstrText());
-                    pairs.append(toWire(page, values.at(i).raw(), depth + 1, ancestors));
-                }
-            }
-            ancestors.removeLast();
-            object = tagged("o", pairs);
-        }
-        json->Release();
-        return object;
-    }
-    case VT_SAFEARRAY:
-    case VT_ARRAY | VT_VARIANT: {
-        SAFEARRAY* array = v.parray;
-        VARTYPE elementType = VT_EMPTY;
-        QJsonArray list;
-        if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &elementType))
-            || elementType != VT_VARIANT)
-            return list;
-        LONG lower = 0, upper = -1;
-        SafeArrayGetLBound(array, 1, &lower);
-        SafeArrayGetUBound(array, 1, &upper);
-        for (LONG i = lower; i <= upper; ++i) {
-            VARIANT element;
-            VariantInit(&element);
-            list.append(SUCCEEDED(SafeArrayGetElement(array, &i, &element))
-                            ? toWire(page, element, depth + 1, ancestors)
-                            : undefinedValue());
-            VariantClear(&element);
-        }
-        return list;
-    }
-    default:
-        break;
-    }
-    // Host codes are the host's own; other standard types go as their text.
-    if (v.vt >= KJSHostCodeFirst)
-        return undefinedValue();
-    VARIANT text;
-    VariantInit(&text);
-    QJsonValue out = undefinedValue();
-    if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
-        out = QJsonValue(bstrText(text.bstrVal));
-    VariantClear(&text);
-    return out;
+    Builder builder(page);
+    return KJSPageValueWriter<Builder>(builder).write(value.raw()).json();
 }
 
 KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value)
@@ -225,8 +175,10 @@ KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value, int dep
         IJSExtentionObject* object = page->objectOf(o.value(QLatin1String("h")).toInt());
         return object ? KJSVariant::fromUnknown(object) : KJSVariant::null();
     }
-    if (o.contains(QLatin1String("t")))
-        return dateFromPage(o.value(QLatin1String("t")).toDouble());
+    if (o.contains(QLatin1String("t"))) {
+        const QJsonValue time = o.value(QLatin1String("t"));
+        return dateFromPage(time.isDouble() ? time.toDouble() : std::nan(""));
+    }
     if (o.contains(QLatin1String("o"))) {
         if (depth >= kPageValueDepth)
             return KJSVariant::null();

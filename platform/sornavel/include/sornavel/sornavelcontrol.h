@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <memory>
 
@@ -53,6 +54,10 @@ public:
 
     // Channels made by the factories and not yet destroyed.
     int liveChannels() const;
+    // The method of every request whose answers are not all produced yet, in the order
+    // sent: answers still to come after their delays, and requests whose scripted answer
+    // list is empty (never answered). Requests of destroyed channels are not counted.
+    QStringList pendingMethods() const;
 
     // The factories behind the exports (also for hosts that link the library).
     ICopilotSessionChannel* createSessionChannel();

@@ -13,7 +13,7 @@
     var functions = new Map();      // id → function the module holds
     var functionKeys = new WeakMap(); // function → its key, one per function
     var nextId = 1, nextKey = 1;
-    var classes = new Map();        // class id → members {name: 1 property | 2 method}
+    var classes = new Map();        // class id → {name, names, kinds {name: 1 property | 2 method}}
     var processWide = new Map();    // handle → its one Proxy, kept for the page's life
     var releases = [];
     var releaseQueued = false;
@@ -85,8 +85,10 @@
         var handle = handleOf(value);
         if (handle !== undefined)
             return {h: handle};
-        if (value instanceof Date)
-            return {t: value.getTime()};
+        if (value instanceof Date) {
+            var time = value.getTime();
+            return {t: time === time ? time : null};
+        }
         if (value instanceof RegExp || value instanceof Error)
             return String(value);
         if (ancestors.indexOf(value) >= 0)
@@ -146,13 +148,13 @@
 
     function objectFor(wire) {
         if (wire.m) {
-            var members = Object.create(null);
-            wire.m.forEach(function (m) { members[m[0]] = m[1]; });
-            classes.set(wire.c, members);
+            var kinds = Object.create(null);
+            wire.m.forEach(function (m) { kinds[m[0]] = m[1]; });
+            classes.set(wire.c, {name: wire.n, names: wire.m.map(function (m) { return m[0]; }), kinds: kinds});
         }
         if (wire.s && processWide.has(wire.h))
             return processWide.get(wire.h);
-        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || Object.create(null)));
+        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)}));
         if (wire.s)
             processWide.set(wire.h, proxy);
         else if (finalizer)
@@ -161,9 +163,12 @@
     }
 
     // What the prelude's Proxy asks of one module object.
-    function bridgeFor(handle, members) {
+    function bridgeFor(handle, type) {
+        var members = type.kinds;
         return {
             handle: handle,
+            className: function () { return type.name; },
+            members: function () { return type.names.slice(); },
             kind: function (key) { return members[key] || 0; },
             get: function (key) { return answer(send({op: "get", h: handle, k: key})); },
             call: function (key, args) { return answer(send({op: "call", h: handle, k: key, a: encodeList(args)})); },
@@ -215,7 +220,8 @@
 
     var init = send({op: "init"});
     var root = decode(init.v);
-    var rootMembers = classes.get(init.v && init.v.c) || Object.create(null);
+    var rootType = classes.get(init.v && init.v.c);
+    var rootMembers = rootType ? rootType.kinds : Object.create(null);
     // A window already has addEventListener, removeEventListener and dispatchEvent of its
     // own, which the page's DOM code needs: such a global serves both. An Event object is
     // dispatched by the window; otherwise the module's member answers and the window's

@@ -1,0 +1,83 @@
+#include "kscenario.h"
+
+#include <sornavel/sornavelcontrol.h>
+
+#include "kscenariosupport.h"
+
+using namespace kscenario;
+
+// "copilot_service": the copilot client library's scripted answers.
+KSchema::Members KScenario::copilotServiceSection()
+{
+    const KSchema answer = KSchema::object({{QStringLiteral("delay"), KSchema::number()},
+                                            {QStringLiteral("data"), KSchema::either({KSchema::mapOf(KSchema::any()),
+                                                                                      KSchema::arrayOf(KSchema::any()),
+                                                                                      KSchema::string(), KSchema::null()})},
+                                            {QStringLiteral("error_code"), KSchema::string()},
+                                            {QStringLiteral("error_message"), KSchema::string()},
+                                            {QStringLiteral("msg_finished"), KSchema::boolean()}})
+                               .open(); // other entries reach the answer unchanged
+    const KSchema service = KSchema::object({{QStringLiteral("methods"), KSchema::mapOf(KSchema::arrayOf(answer))},
+                                             {QStringLiteral("common_config"), KSchema::mapOf(KSchema::any())},
+                                             {QStringLiteral("scene_config"), KSchema::mapOf(KSchema::any())}});
+    return {{QStringLiteral("copilot_service"), service}};
+}
+
+namespace {
+
+QString channelName(sornavel::ChannelKind kind)
+{
+    switch (kind) {
+    case sornavel::ChannelKind::Session:
+        return QStringLiteral("session");
+    case sornavel::ChannelKind::Request:
+        return QStringLiteral("request");
+    case sornavel::ChannelKind::MsgHistory:
+        return QStringLiteral("msg_history");
+    case sornavel::ChannelKind::InstructionCenter:
+        return QStringLiteral("instruction_center");
+    }
+    return QString();
+}
+
+} // namespace
+
+bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
+{
+    sornavel::Service& service = sornavel::Service::instance();
+    QString why;
+    if (section.isObject() && !service.loadScenario(section.toObject(), &why)) {
+        *error = QStringLiteral("copilot_service: %1").arg(why);
+        return false;
+    }
+    add(QStringLiteral("copilotService.load"), [&service](const QVariantList& a, QString* error) {
+        QString why;
+        if (!service.loadScenario(argObject(a, 0), &why))
+            *error = QStringLiteral("copilot service scenario refused: %1").arg(why);
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.reset"), [&service](const QVariantList&, QString*) {
+        service.resetScenario();
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.requests"), [&service](const QVariantList& a, QString*) {
+        QVariantList out;
+        const auto requests = a.isEmpty() ? service.requests() : service.requests(argText(a, 0));
+        for (const sornavel::ReceivedRequest& r : requests)
+            out.append(QVariantMap{{QStringLiteral("taskId"), r.taskId},
+                                   {QStringLiteral("channel"), channelName(r.channel)},
+                                   {QStringLiteral("member"), r.member},
+                                   {QStringLiteral("method"), r.method},
+                                   {QStringLiteral("params"), r.params},
+                                   {QStringLiteral("hasReceiver"), r.hasReceiver},
+                                   {QStringLiteral("slot"), r.slot}});
+        return QVariant(out);
+    });
+    add(QStringLiteral("copilotService.clearRequests"), [&service](const QVariantList&, QString*) {
+        service.clearRequests();
+        return QVariant();
+    });
+    add(QStringLiteral("copilotService.liveChannels"),
+        [&service](const QVariantList&, QString*) { return QVariant(service.liveChannels()); });
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "kscenario.h"
+
+#include <hostapp/kaccountsdkproxy.h>
+#include <hostapp/kdcinfoc.h>
+#include <hostapp/kenergyscenario.h>
+#include <hostapp/kprivilegeresource.h>
+
+#include "kscenariosupport.h"
+
+using namespace kscenario;
+
+// "app_name", "version", "account", "qelmin": what the energy assistant asks the host.
+KSchema::Members KScenario::energySection()
+{
+    const KSchema amount = KSchema::either({KSchema::number(), KSchema::string()});
+    const KSchema privilege = KSchema::object({{QStringLiteral("id"), KSchema::string()},
+                                               {QStringLiteral("total"), amount},
+                                               {QStringLiteral("consumed"), amount},
+                                               {QStringLiteral("expiry"), KSchema::integer()}});
+    const KSchema account = KSchema::object({{QStringLiteral("signed_in"), KSchema::boolean()},
+                                             {QStringLiteral("user_id"), KSchema::string()},
+                                             {QStringLiteral("privilege_service"), KSchema::boolean()},
+                                             {QStringLiteral("privileges"), KSchema::mapOf(privilege)}});
+    // A configuration is the remote service's own document: any object, as the module reads it.
+    const KSchema qelmin = KSchema::object({{QStringLiteral("status"), KSchema::integer()},
+                                            {QStringLiteral("configs"), KSchema::arrayOf(KSchema::mapOf(KSchema::any()))}});
+    return {{QStringLiteral("app_name"), KSchema::string()},
+            {QStringLiteral("version"), KSchema::string()},
+            {QStringLiteral("account"), account},
+            {QStringLiteral("qelmin"), qelmin}};
+}
+
+void KScenario::setUpEnergy(const QJsonObject& scenario)
+{
+    m_account = std::make_unique<KAccountSdkProxy>();
+    m_privilegeResource = std::make_unique<KPrivilegeResource>();
+    m_dcInfo = std::make_unique<KDcInfoC>();
+    if (KCoreApplication* a = app()) {
+        a->setAccountSDK(m_account.get());
+        a->setPrivilegeResource(m_privilegeResource.get());
+        a->setDcInfo(m_dcInfo.get());
+    }
+    hostapp::loadEnergyScenario(scenario, m_account.get(), m_privilegeResource.get());
+
+    KAccountSdkProxy* account = m_account.get();
+    KPrivilegeResource* resource = m_privilegeResource.get();
+    KDcInfoC* dc = m_dcInfo.get();
+    add(QStringLiteral("account.load"), [account](const QVariantList& a, QString*) {
+        account->loadScenario(argObject(a, 0));
+        return QVariant();
+    });
+    add(QStringLiteral("account.setSignedIn"), [account](const QVariantList& a, QString*) {
+        account->setSignedIn(a.value(0).toBool());
+        return QVariant();
+    });
+    add(QStringLiteral("account.notifyPrivilegeChanged"), [account](const QVariantList&, QString*) {
+        account->notifyPrivilegeChanged();
+        return QVariant();
+    });
+    add(QStringLiteral("account.upgradeRequests"), [account](const QVariantList&, QString*) {
+        QVariantList out;
+        for (const QVariantMap& r : account->upgradeRequests())
+            out.append(r);
+        return QVariant(out);
+    });
+    add(QStringLiteral("qelmin.load"), [resource](const QVariantList& a, QString*) {
+        resource->loadScenario(argObject(a, 0));
+        return QVariant();
+    });
+    add(QStringLiteral("qelmin.requests"), [resource](const QVariantList&, QString*) {
+        QVariantList out;
+        for (const KPrivilegeResource::Request& r : resource->requests())
+            out.append(QVariantMap{{QStringLiteral("configId"), r.configId},
+                                   {QStringLiteral("position"), r.position},
+                                   {QStringLiteral("forceRefresh"), r.forceRefresh},
+                                   {QStringLiteral("extra"), r.extra}});
+        return QVariant(out);
+    });
+    add(QStringLiteral("qelmin.clickedInfos"), [resource](const QVariantList&, QString*) {
+        QVariantList out;
+        for (const QJsonObject& info : resource->clickedInfos())
+            out.append(info.toVariantMap());
+        return QVariant(out);
+    });
+    add(QStringLiteral("dcInfo.events"), [dc](const QVariantList& a, QString*) {
+        QVariantList out;
+        const auto events = a.isEmpty() ? dc->events() : dc->events(argText(a, 0));
+        for (const KDcInfoC::GeneralEvent& e : events) {
+            QVariantMap params;
+            for (auto it = e.params.cbegin(); it != e.params.cend(); ++it)
+                params.insert(it.key(), it.value());
+            out.append(QVariantMap{{QStringLiteral("name"), e.name}, {QStringLiteral("params"), params}});
+        }
+        return QVariant(out);
+    });
+}
