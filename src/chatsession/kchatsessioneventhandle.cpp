@@ -40,57 +40,47 @@ QString KChatSessionEventHandle::listenerKey(const QString& eventName, const KCh
     return QStringLiteral("%1_%2_%3").arg(eventName, handle->copilotId(), handle->chatSessionKey());
 }
 
-int KChatSessionEventHandle::addChatSessionEstablistedListener(KChatSessionHandle* handle,
-                                                               const JSCallContext* context,
-                                                               JSApiArguments* arguments, KJSVariant* result,
-                                                               KJSVariant*)
+int KChatSessionEventHandle::addChatSessionEstablistedListener(KChatSessionHandle* handle, kjs::Call& call)
 {
     ailog::info(func("addChatSessionEstablistedListener"),
                 ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
     m_listeners.insert(listenerKey(kEstablished, handle),
-                       PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
+                       call.pendingCallback(0));
     connect(handle, &KChatSessionHandle::sigChatSessionEstablisted, this,
             &KChatSessionEventHandle::onChatSessionEstablisted, Qt::UniqueConnection);
     dropListenersWith(handle);
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-int KChatSessionEventHandle::addChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
-                                                          JSApiArguments* arguments, KJSVariant* result, KJSVariant*)
+int KChatSessionEventHandle::addChatSessionClosedListener(KChatSessionHandle* handle, kjs::Call& call)
 {
     ailog::info(func("addChatSessionClosedListener"),
                 ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
     m_listeners.insert(listenerKey(kClosed, handle),
-                       PendingJsCallBack{context ? *context : JSCallContext(), kjs::readValue(arguments, 0)});
+                       call.pendingCallback(0));
     connect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed,
             Qt::UniqueConnection);
     dropListenersWith(handle);
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-int KChatSessionEventHandle::removeChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext*,
-                                                                  JSApiArguments*, KJSVariant* result, KJSVariant*)
+int KChatSessionEventHandle::removeChatSessionEstablistedListener(KChatSessionHandle* handle, kjs::Call& call)
 {
     ailog::info(func("removeChatSessionEstablistedListener"),
                 ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
     m_listeners.remove(listenerKey(kEstablished, handle));
     disconnect(handle, &KChatSessionHandle::sigChatSessionEstablisted, this,
                &KChatSessionEventHandle::onChatSessionEstablisted);
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-int KChatSessionEventHandle::removeChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext*,
-                                                             JSApiArguments*, KJSVariant* result, KJSVariant*)
+int KChatSessionEventHandle::removeChatSessionClosedListener(KChatSessionHandle* handle, kjs::Call& call)
 {
     ailog::info(func("removeChatSessionClosedListener"),
                 ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
     m_listeners.remove(listenerKey(kClosed, handle));
     disconnect(handle, &KChatSessionHandle::sigChatSessionClosed, this, &KChatSessionEventHandle::onChatSessionClosed);
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
 void KChatSessionEventHandle::dropListenersWith(KChatSessionHandle* handle)

@@ -6,7 +6,7 @@
 
 #include <orvlite/jscore.h>
 
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 
 class KChatSessionHandle;
 
@@ -21,14 +21,10 @@ public:
     // Takes the core's function-call service now, once (tests make their own instances).
     explicit KChatSessionEventHandle(QObject* parent);
 
-    int addChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext* context,
-                                          JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int addChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
-                                     JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int removeChatSessionEstablistedListener(KChatSessionHandle* handle, const JSCallContext* context,
-                                             JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
-    int removeChatSessionClosedListener(KChatSessionHandle* handle, const JSCallContext* context,
-                                        JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int addChatSessionEstablistedListener(KChatSessionHandle* handle, kjs::Call& call);
+    int addChatSessionClosedListener(KChatSessionHandle* handle, kjs::Call& call);
+    int removeChatSessionEstablistedListener(KChatSessionHandle* handle, kjs::Call& call);
+    int removeChatSessionClosedListener(KChatSessionHandle* handle, kjs::Call& call);
 
     void broadcastEvent(const QString& key, const KJSVariantList& arguments);
 

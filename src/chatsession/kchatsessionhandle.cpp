@@ -36,11 +36,6 @@ QString parseChatSessionId(const mirelo::VIraduzuIpcResult& result)
     return object.value(QStringLiteral("chat_sess_id")).toVariant().toString();
 }
 
-QString jsonText(IJSONValue* json, const QString& name)
-{
-    return json ? json->getString(name, QString()) : QString();
-}
-
 } // namespace
 
 KChatSessionHandle::KChatSessionHandle(const QString& copilotId, const QVariantMap& params, QObject* parent)
@@ -59,25 +54,18 @@ QString KChatSessionHandle::prefix() const
     return ailog::chatSessionPrefix(m_copilotId, m_chatSessionKey);
 }
 
-int KChatSessionHandle::establishChatSession(IJSExtentionObject*, const JSCallContext*, JSApiArguments* arguments,
-                                             KJSVariant* result, KJSVariant* error)
+int KChatSessionHandle::establishChatSession(kjs::Call& call)
 {
     const QString name = func("establishChatSession");
     ailog::info(name, prefix());
-    if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (!call.jsonArgs())
         return 1;
-    KComPtr<IJSONValue> args = kjs::readJson(arguments, 0);
-    if (!args) {
-        kjs::setFailure(result, QStringLiteral("argsJson is null"));
-        return 1;
-    }
-    IJSONValue* platformValue = nullptr;
-    if (FAILED(args->getObject(QStringLiteral("platform_info"), &platformValue)) || !platformValue) {
-        kjs::setFailure(result, QStringLiteral("%1 param is null").arg(QStringLiteral("platform_info")));
-        return 1;
-    }
-    KComPtr<IJSONValue> platformJson(platformValue);
-    QJsonObject platformInfo = QJsonObject::fromVariantMap(KJSApiUtil::v8JsonValueToQVariantMap(platformJson.get()));
+    if (!call.json())
+        return call.fail(QStringLiteral("argsJson is null"));
+    QVariantMap platformMap;
+    if (!call.jsonObject(QStringLiteral("platform_info"), &platformMap))
+        return call.fail(QStringLiteral("%1 param is null").arg(QStringLiteral("platform_info")));
+    QJsonObject platformInfo = QJsonObject::fromVariantMap(platformMap);
 
     if (!m_copilotClientSessionProxy)
         m_copilotClientSessionProxy = new DErazeviVerezoSessionProxy(this, QString());
@@ -104,15 +92,14 @@ int KChatSessionHandle::establishChatSession(IJSExtentionObject*, const JSCallCo
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        kjs::setFailure(result, errorText);
+        call.fail(errorText);
     } else {
-        kjs::setSuccess(result);
+        call.ok();
     }
     return sent ? 0 : 1;
 }
 
-int KChatSessionHandle::closeChatSession(IJSExtentionObject*, const JSCallContext*, JSApiArguments*,
-                                         KJSVariant* result, KJSVariant*)
+int KChatSessionHandle::closeChatSession(kjs::Call& call)
 {
     const QString name = func("closeChatSession");
     ailog::info(name, prefix());
@@ -133,14 +120,12 @@ int KChatSessionHandle::closeChatSession(IJSExtentionObject*, const JSCallContex
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        kjs::setFailure(result, errorText);
-        return 1;
+        return call.fail(errorText);
     }
-    kjs::setSuccess(result);
-    return 0;
+    return call.ok();
 }
 
-void KChatSessionHandle::closeChatSession()
+void KChatSessionHandle::closeForGoneView()
 {
     const QString name = func("closeChatSession");
     if (!m_copilotClientSessionProxy) {
@@ -156,48 +141,38 @@ void KChatSessionHandle::closeChatSession()
         ailog::warning(name, QStringLiteral("%1, errorMsg: taskId is empty").arg(prefix()));
 }
 
-int KChatSessionHandle::chatMsgComment(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                       KJSVariant* result, KJSVariant* error)
+int KChatSessionHandle::chatMsgComment(kjs::Call& call)
 {
-    return sendMessage(func("chatMsgComment"), &DErazeviVerezoSessionProxy::chatMsgComment, true, context, arguments,
-                       result, error);
+    return sendMessage(func("chatMsgComment"), &DErazeviVerezoSessionProxy::chatMsgComment, true, call);
 }
 
-int KChatSessionHandle::commitTask(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                   KJSVariant* result, KJSVariant* error)
+int KChatSessionHandle::commitTask(kjs::Call& call)
 {
-    return sendMessage(func("commitTask"), &DErazeviVerezoSessionProxy::commitTask, false, context, arguments, result,
-                       error);
+    return sendMessage(func("commitTask"), &DErazeviVerezoSessionProxy::commitTask, false, call);
 }
 
-int KChatSessionHandle::chatVyCreateMsg(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                        KJSVariant* result, KJSVariant* error)
+int KChatSessionHandle::chatVyCreateMsg(kjs::Call& call)
 {
-    return sendMessage(func("chatVyCreateMsg"), &DErazeviVerezoSessionProxy::chatVyCreateMsg, false, context,
-                       arguments, result, error);
+    return sendMessage(func("chatVyCreateMsg"), &DErazeviVerezoSessionProxy::chatVyCreateMsg, false, call);
 }
 
-int KChatSessionHandle::chatVyInsightMsg(IJSExtentionObject*, const JSCallContext* context, JSApiArguments* arguments,
-                                         KJSVariant* result, KJSVariant* error)
+int KChatSessionHandle::chatVyInsightMsg(kjs::Call& call)
 {
-    return sendMessage(func("chatVyInsightMsg"), &DErazeviVerezoSessionProxy::chatVyInsightMsg, false, context,
-                       arguments, result, error);
+    return sendMessage(func("chatVyInsightMsg"), &DErazeviVerezoSessionProxy::chatVyInsightMsg, false, call);
 }
 
 int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operation, bool longTaskLine,
-                                    const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-                                    KJSVariant* error)
+                                    kjs::Call& call)
 {
     ailog::info(name, prefix());
-    if (!KJSApiUtil::isJsonArgs(arguments, error))
+    if (!call.jsonArgs())
         return 1;
-    KComPtr<IJSONValue> args = kjs::readJson(arguments, 0);
-    const QString data = jsonText(args.get(), QStringLiteral("data"));
+    const QString data = call.jsonText(QStringLiteral("data"));
     QString errorText;
     if (data.isEmpty()) {
         errorText = QStringLiteral("data param is empty");
     } else {
-        const QString source = jsonText(args.get(), QStringLiteral("source"));
+        const QString source = call.jsonText(QStringLiteral("source"));
         ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
                               .arg(prefix(), QStringLiteral("data"), data, QStringLiteral("source"), source));
         if (m_copilotClientSessionProxy) {
@@ -209,9 +184,8 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
             if (taskId.isEmpty()) {
                 errorText = QStringLiteral("taskId is empty");
             } else {
-                m_requestIdJsCallBack.insert(taskId, PendingJsCallBack{context ? *context : JSCallContext(),
-                                                                       kjs::readValue(arguments, 1)});
-                kjs::setSuccess(result, QVariantMap{{QStringLiteral("task_id"), taskId}});
+                m_requestIdJsCallBack.insert(taskId, call.pendingCallback(1));
+                call.ok({{QStringLiteral("task_id"), taskId}});
             }
         } else {
             errorText = QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established");
@@ -219,14 +193,19 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        kjs::setFailure(result, errorText);
+        call.fail(errorText);
     }
     return 1;
 }
 
-QString KChatSessionHandle::getChatSessionId()
+QString KChatSessionHandle::chatSessionId()
 {
     return m_copilotClientSessionProxy ? m_copilotClientSessionProxy->getChatSessionId() : QString();
+}
+
+int KChatSessionHandle::getChatSessionId(kjs::Call& call)
+{
+    return call.ok({{QStringLiteral("chat_sess_id"), chatSessionId()}});
 }
 
 bool KChatSessionHandle::acceptsAnswer(const QString& name, const QString& taskId,

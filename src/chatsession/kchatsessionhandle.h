@@ -9,7 +9,7 @@
 #include <sornavel/sornavel.h>
 
 #include "client/derazeviverezosessionproxy.h"
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 
 // The chat session of one copilot instance: opens and closes it through its own session
 // proxy, sends the in-session messages and hands their answers to page callbacks.
@@ -24,22 +24,19 @@ public:
     const QString& chatSessionKey() const { return m_chatSessionKey; }
     const QPointer<DErazeviVerezoSessionProxy>& sessionProxy() const { return m_copilotClientSessionProxy; }
 
-    int establishChatSession(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                             KJSVariant* result, KJSVariant* error);
-    int closeChatSession(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                         KJSVariant* result, KJSVariant* error);
+    // The page's chat session methods (bound in KJObjChatSession's member table).
+    int establishChatSession(kjs::Call& call);
+    int closeChatSession(kjs::Call& call);
+    int chatMsgComment(kjs::Call& call);
+    int commitTask(kjs::Call& call);
+    int chatVyCreateMsg(kjs::Call& call);
+    int chatVyInsightMsg(kjs::Call& call);
+    int getChatSessionId(kjs::Call& call);
+
     // The close of a copilot whose web view went away: nobody receives the answer.
-    void closeChatSession();
-    int chatMsgComment(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                       KJSVariant* result, KJSVariant* error);
-    int commitTask(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                   KJSVariant* result, KJSVariant* error);
-    int chatVyCreateMsg(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                        KJSVariant* result, KJSVariant* error);
-    int chatVyInsightMsg(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                         KJSVariant* result, KJSVariant* error);
+    void closeForGoneView();
     // Empty without a live proxy.
-    QString getChatSessionId();
+    QString chatSessionId();
 
 signals:
     void sigChatSessionEstablisted(const QVariantMap& result);
@@ -53,8 +50,7 @@ public slots:
 private:
     using SessionOperation = QString (DErazeviVerezoSessionProxy::*)(const QJsonObject&, QObject*, const QString&,
                                                                      const QString&, const QJsonObject&);
-    int sendMessage(const QString& func, SessionOperation operation, bool longTaskLine, const JSCallContext* context,
-                    JSApiArguments* arguments, KJSVariant* result, KJSVariant* error);
+    int sendMessage(const QString& func, SessionOperation operation, bool longTaskLine, kjs::Call& call);
     QString prefix() const;
     // Logs the answer; false (with a warning) when it is not the awaited one.
     bool acceptsAnswer(const QString& name, const QString& taskId, const mirelo::VIraduzuIpcResult& result,

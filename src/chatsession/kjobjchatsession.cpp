@@ -14,79 +14,53 @@ KChatSessionHandle* KJObjChatSession::handleOf(const QString& copilotId)
 
 namespace {
 
-using ListenerOperation = int (KChatSessionEventHandle::*)(KChatSessionHandle*, const JSCallContext*,
-                                                           JSApiArguments*, KJSVariant*, KJSVariant*);
+using Session = kjs::ByUserData<&KJObjChatSession::handleOf>;
 
-template <ListenerOperation Operation>
-int listenerMethod(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                   KJSVariant* result, KJSVariant* error)
+// The listener methods run on the event handle, for the object's chat session.
+struct SessionEvents
 {
-    if (!object)
-        return kjs::setError(error, QStringLiteral("empty this"));
-    KChatSessionHandle* handle = KJObjChatSession::handleOf(kjs::userDataText(object));
-    if (!handle)
-        return kjs::setError(error, QStringLiteral("empty inner"));
-    KChatSessionEventHandle* events = KChatSessionEventHandle::instance();
-    if (!events)
-        return kjs::setError(error, QStringLiteral("empty event handle"));
-    return (events->*Operation)(handle, context, arguments, result, error);
-}
-
-int getChatSessionId(IJSExtentionObject* object, const JSCallContext*, JSApiArguments*, KJSVariant* result,
-                     KJSVariant* error)
-{
-    if (!object)
-        return kjs::setError(error, QStringLiteral("empty this"));
-    KChatSessionHandle* handle = KJObjChatSession::handleOf(kjs::userDataText(object));
-    if (!handle)
-        return kjs::setError(error, QStringLiteral("empty inner"));
-    kjs::setSuccess(result, QVariantMap{{QStringLiteral("chat_sess_id"), handle->getChatSessionId()}});
-    return 0;
-}
-
-template <int (KChatSessionHandle::*Operation)(IJSExtentionObject*, const JSCallContext*, JSApiArguments*,
-                                               KJSVariant*, KJSVariant*)>
-int forward(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments, KJSVariant* result,
-            KJSVariant* error)
-{
-    if (!object)
-        return kjs::setError(error, QStringLiteral("empty this"));
-    KChatSessionHandle* handle = KJObjChatSession::handleOf(kjs::userDataText(object));
-    if (!handle)
-        return kjs::setError(error, QStringLiteral("empty inner"));
-    return (handle->*Operation)(object, context, arguments, result, error);
-}
+    static kjs::HandleFor<KChatSessionEventHandle, KChatSessionHandle> find(kjs::Call& call)
+    {
+        KChatSessionHandle* session = Session::find(call);
+        if (!session)
+            return {};
+        KChatSessionEventHandle* events = KChatSessionEventHandle::instance();
+        if (!events)
+            call.error(QStringLiteral("empty event handle"));
+        return {events, session};
+    }
+};
 
 } // namespace
 
 KJSMemberList KJObjChatSession::members()
 {
     using namespace kjs;
+    using Handle = KChatSessionHandle;
+    using Events = KChatSessionEventHandle;
+    using On = Bind<Session>;
+    using OnEvents = Bind<SessionEvents>;
     const JSParamSpec message = jsonParam(L"{data, source}");
     const JSParamSpec callback = callbackParam();
     return {
         method(L"addChatSessionEstablistedListener", kAsyncMethodFlags, KJSHostObject,
-               &listenerMethod<&KChatSessionEventHandle::addChatSessionEstablistedListener>, {callback}),
+               OnEvents::to<&Events::addChatSessionEstablistedListener>, {callback}),
         method(L"removeChatSessionEstablistedListener", kAsyncMethodFlags, KJSHostObject,
-               &listenerMethod<&KChatSessionEventHandle::removeChatSessionEstablistedListener>),
+               OnEvents::to<&Events::removeChatSessionEstablistedListener>),
         method(L"addChatSessionClosedListener", kAsyncMethodFlags, KJSHostObject,
-               &listenerMethod<&KChatSessionEventHandle::addChatSessionClosedListener>, {callback}),
+               OnEvents::to<&Events::addChatSessionClosedListener>, {callback}),
         method(L"removeChatSessionClosedListener", kAsyncMethodFlags, KJSHostObject,
-               &listenerMethod<&KChatSessionEventHandle::removeChatSessionClosedListener>),
-        method(L"getChatSessionId", kAsyncMethodFlags, KJSHostObject, &getChatSessionId),
-        method(L"establishChatSession", kAsyncMethodFlags, KJSHostObject,
-               forward<&KChatSessionHandle::establishChatSession>, {jsonParam(L"{platform_info}")}),
-        method(L"closeChatSession", kAsyncMethodFlags, KJSHostObject,
-               forward<static_cast<int (KChatSessionHandle::*)(IJSExtentionObject*, const JSCallContext*,
-                                                               JSApiArguments*, KJSVariant*, KJSVariant*)>(
-                   &KChatSessionHandle::closeChatSession)>),
-        method(L"chatMsgComment", kAsyncMethodFlags, KJSHostObject, forward<&KChatSessionHandle::chatMsgComment>,
+               OnEvents::to<&Events::removeChatSessionClosedListener>),
+        method(L"getChatSessionId", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getChatSessionId>),
+        method(L"establishChatSession", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::establishChatSession>,
+               {jsonParam(L"{platform_info}")}),
+        method(L"closeChatSession", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::closeChatSession>),
+        method(L"chatMsgComment", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatMsgComment>,
                {message, callback}),
-        method(L"commitTask", kAsyncMethodFlags, KJSHostObject, forward<&KChatSessionHandle::commitTask>,
+        method(L"commitTask", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::commitTask>, {message, callback}),
+        method(L"chatVyCreateMsg", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatVyCreateMsg>,
                {message, callback}),
-        method(L"chatVyCreateMsg", kAsyncMethodFlags, KJSHostObject, forward<&KChatSessionHandle::chatVyCreateMsg>,
-               {message, callback}),
-        method(L"chatVyInsightMsg", kAsyncMethodFlags, KJSHostObject, forward<&KChatSessionHandle::chatVyInsightMsg>,
+        method(L"chatVyInsightMsg", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatVyInsightMsg>,
                {message, callback}),
     };
 }

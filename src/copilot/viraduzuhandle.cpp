@@ -96,7 +96,7 @@ void VIraduzuHandle::onWebviewDestory()
 {
     ailog::info(func("onWebviewDestory"), ailog::copilotPrefix(m_copilotId));
     if (m_chatSessionHandle)
-        m_chatSessionHandle->closeChatSession();
+        m_chatSessionHandle->closeForGoneView();
     destroyComponentCopilot();
     emit sigCopilotDestroy(m_copilotId);
 }
@@ -344,6 +344,6 @@ int VIraduzuHandle::createBubbleId(kjs::Call& call)
 
 QString VIraduzuHandle::newBubbleId()
 {
-    const QString chatSessionId = m_chatSessionHandle ? m_chatSessionHandle->getChatSessionId() : QString();
+    const QString chatSessionId = m_chatSessionHandle ? m_chatSessionHandle->chatSessionId() : QString();
     return QStringLiteral("%1_%2").arg(chatSessionId, createCompactUuid());
 }

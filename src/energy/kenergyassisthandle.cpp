@@ -63,6 +63,37 @@ KEnergyAssistHandle::KEnergyAssistHandle()
 
 KEnergyAssistHandle::~KEnergyAssistHandle() = default;
 
+int KEnergyAssistHandle::getQelminConfig(kjs::Call& call)
+{
+    KJObjAiEnergy::remember(call.object());
+    const QString position = call.jsonMap().value(QStringLiteral("show_position")).toString();
+    const PendingJsCallBack callback = call.pendingCallback(1);
+    setShowPosition(callback.context, position);
+    fetchQelminConfig(callback);
+    return 0;
+}
+
+int KEnergyAssistHandle::updatePrivilegeInfo(kjs::Call& call)
+{
+    if (!functionCallerAvailable())
+        return kEFail;
+    KJObjAiEnergy::remember(call.object());
+    queryPrivileges(call.pendingCallback(1), false);
+    return 0;
+}
+
+int KEnergyAssistHandle::openCustomConfigDialog(kjs::Call& call)
+{
+    KJObjAiEnergy::remember(call.object());
+    const QString dlgType = call.jsonMap().value(QStringLiteral("DlgType")).toString();
+    if (dlgType.isEmpty()) {
+        call.error(QStringLiteral("empty type"));
+        return kEFail;
+    }
+    openDialog(dlgType, call.pendingCallback(1));
+    return 0;
+}
+
 void KEnergyAssistHandle::setShowPosition(const JSCallContext& page, const QString& position)
 {
     m_showPositions.insert(pageOf(page), position);
@@ -74,7 +105,7 @@ PendingJsCallBack KEnergyAssistHandle::pendingCallback(const PageKey& page, cons
     return m_pendingCallbacks.value(qMakePair(page, key));
 }
 
-void KEnergyAssistHandle::getQelminConfig(const PendingJsCallBack& callback)
+void KEnergyAssistHandle::fetchQelminConfig(const PendingJsCallBack& callback)
 {
     const PageKey page = pageOf(callback.context);
     m_pendingCallbacks.insert(qMakePair(page, kQelminKey), callback);
@@ -106,7 +137,7 @@ void KEnergyAssistHandle::onQelminConfigResult(const PageKey& page, QelminStatus
     callBack(entry, true, QString(), m_qelmin.replyMap());
 }
 
-void KEnergyAssistHandle::updatePrivilegeInfo(const PendingJsCallBack& callback, bool fromNotification)
+void KEnergyAssistHandle::queryPrivileges(const PendingJsCallBack& callback, bool fromNotification)
 {
     const PageKey page = pageOf(callback.context);
     if (!fromNotification && callback.context.isValid())
@@ -126,7 +157,7 @@ void KEnergyAssistHandle::updatePrivilegeInfo(const PendingJsCallBack& callback,
 
 void KEnergyAssistHandle::onNotifyShowConsumeTip()
 {
-    updatePrivilegeInfo(PendingJsCallBack(), true);
+    queryPrivileges(PendingJsCallBack(), true);
 }
 
 void KEnergyAssistHandle::onPrivilegeInfoResult(const PageKey& page, const KPrivilegeInfoMap& privileges,
@@ -159,7 +190,7 @@ void KEnergyAssistHandle::deliverState(const PendingJsCallBack& target, const QV
         energy->dispatchNative(QStringLiteral("notityShowConsumeTip"), callbackArguments(true, QString(), state));
 }
 
-void KEnergyAssistHandle::openCustomConfigDialog(const QString& dlgType, const PendingJsCallBack& callback)
+void KEnergyAssistHandle::openDialog(const QString& dlgType, const PendingJsCallBack& callback)
 {
     const PageKey page = pageOf(callback.context);
     m_pendingCallbacks.insert(qMakePair(page, kConsumeDlgKey), callback);

@@ -10,7 +10,7 @@
 #include <hostapp/iaccount.h>
 #include <hostapp/kprivilegeresource.h>
 
-#include "jsobject/kjsargs.h"
+#include "jsobject/kjscall.h"
 #include "kenergyconfig.h"
 #include "kenergydialogs.h"
 #include "kenergytipdecision.h"
@@ -26,14 +26,15 @@ public:
     // application object (the host services hang off it).
     static KEnergyAssistHandle* instance();
 
-    // Callbacks and show positions are kept per page (by the calling context), so
-    // pages sharing the process each get their own answers and state.
-    void getQelminConfig(const PendingJsCallBack& callback);
-    void updatePrivilegeInfo(const PendingJsCallBack& callback, bool fromNotification);
-    // Keeps the callback as the page's dialog callback and opens the dialog of the type.
-    void openCustomConfigDialog(const QString& dlgType, const PendingJsCallBack& callback);
+    // The host's E_FAIL, a status some refusals answer without text.
+    static constexpr int kEFail = int(0x80004005);
 
-    void setShowPosition(const JSCallContext& page, const QString& position);
+    // The page's AiEnergy methods (bound in KJObjAiEnergy's member table, which checks the
+    // object and the argument count). Callbacks and show positions are kept per page (by
+    // the calling context), so pages sharing the process each get their own answers and state.
+    int getQelminConfig(kjs::Call& call);
+    int updatePrivilegeInfo(kjs::Call& call);
+    int openCustomConfigDialog(kjs::Call& call);
 
 public slots:
     void onNotifyShowConsumeTip();
@@ -45,6 +46,12 @@ private:
     // A page: the first number and the 64-bit number of its calling context.
     using PageKey = QPair<qint32, qint64>;
     static PageKey pageOf(const JSCallContext& context) { return PageKey(context.id, context.id64); }
+
+    void fetchQelminConfig(const PendingJsCallBack& callback);
+    void queryPrivileges(const PendingJsCallBack& callback, bool fromNotification);
+    // Keeps the callback as the page's dialog callback and opens the dialog of the type.
+    void openDialog(const QString& dlgType, const PendingJsCallBack& callback);
+    void setShowPosition(const JSCallContext& page, const QString& position);
 
     void onQelminConfigResult(const PageKey& page, QelminStatus status, const QList<QJsonObject>& configs);
     void onPrivilegeInfoResult(const PageKey& page, const KPrivilegeInfoMap& privileges, bool fromNotification);

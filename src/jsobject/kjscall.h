@@ -68,6 +68,9 @@ public:
     int fail(const QString& message);
     // The call throws the text in the page; status 1, the result untouched.
     int error(const QString& text) { return setError(m_error, text); }
+    // A lookup's refusal with its own status and no text (the binder answers it).
+    int refuse(int status) { return m_refusal = status; }
+    int refusal() const { return m_refusal; }
 
 private:
     IJSExtentionObject* m_object;
@@ -76,6 +79,7 @@ private:
     JSApiArguments* m_arguments;
     KJSVariant* m_result;
     KJSVariant* m_error;
+    int m_refusal = 1;
     bool m_jsonRead = false;
     KComPtr<IJSONValue> m_json;
 };

@@ -138,15 +138,36 @@ struct WithJson
     }
 };
 
+// What a lookup finds when the member works for another object's handle as well:
+// `int Handle::member(Subject*, kjs::Call&)`, e.g. the event handle for one chat session.
+template <class Handle, class Subject>
+struct HandleFor
+{
+    Handle* handle = nullptr;
+    Subject* subject = nullptr;
+    explicit operator bool() const { return handle && subject; }
+};
+
+template <class Handle, class Member>
+int invokeMember(Handle* handle, Member member, Call& call)
+{
+    return (handle->*member)(call);
+}
+template <class Handle, class Subject, class Member>
+int invokeMember(const HandleFor<Handle, Subject>& found, Member member, Call& call)
+{
+    return (found.handle->*member)(found.subject, call);
+}
+
 // The host-facing handler of `int Handle::member(kjs::Call&)`: builds the call, finds the
-// handle, runs the member; status 1 when the lookup refused.
+// handle, runs the member; when the lookup refused, its status (1 unless it chose another).
 template <class Lookup, auto Member>
 int boundMember(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
                 KJSVariant* result, KJSVariant* error)
 {
     Call call(object, context, arguments, result, error);
-    auto* handle = Lookup::find(call);
-    return handle ? (handle->*Member)(call) : 1;
+    const auto found = Lookup::find(call);
+    return found ? invokeMember(found, Member, call) : call.refusal();
 }
 
 // The binder a member table names its handlers with:

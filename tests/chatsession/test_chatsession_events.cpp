@@ -105,7 +105,8 @@ TEST_F(ChatSessionEventsTest, WithoutFunctionCallServiceSignalsReachNobody)
     JSCallContext context = pageContext();
     std::vector<KJSVariant> items{function(44)};
     JSApiArguments arguments{1, items.data()};
-    EXPECT_EQ(events.addChatSessionEstablistedListener(chatHandle(), &context, &arguments, &result, &error), 0);
+    kjs::Call listenerCall(nullptr, &context, &arguments, &result, &error);
+    EXPECT_EQ(events.addChatSessionEstablistedListener(chatHandle(), listenerCall), 0);
     LogCapture log;
     emitEstablished({});
     EXPECT_TRUE(core().calls.empty());
