@@ -3,9 +3,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
+#include <orvlite/kxloggerlite.h>
 
+#include "host/kailog.h"
 #include "jsobject/kjcextendjsobj.h"
 #include "jsobject/kjsonvalue.h"
 #include "recordingcore.h"
@@ -99,6 +103,21 @@ void BM_VariantMapToCallbackArguments(benchmark::State& state)
         benchmark::DoNotOptimize(KJSApiUtil::getAsynRetValList(true, QString(), data));
 }
 BENCHMARK(BM_VariantMapToCallbackArguments);
+
+// One of the module's log lines: with nothing to write it to, and into a log file.
+void logLine(benchmark::State& state, bool toFile)
+{
+    QTemporaryDir folder;
+    if (toFile)
+        KxLoggerLite::setLogFile(folder.filePath(QStringLiteral("bench.log")));
+    const QString func = QStringLiteral("VIraduzuIpcClientRequestApiHandle::getGuideContent");
+    const QString message = QStringLiteral("start reqeust");
+    for (auto _ : state)
+        ailog::info(func, message);
+    KxLoggerLite::setLogFile(QString());
+}
+BENCHMARK_CAPTURE(logLine, none, false)->Name("log_line/none");
+BENCHMARK_CAPTURE(logLine, file, true)->Name("log_line/file");
 
 } // namespace
 

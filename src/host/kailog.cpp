@@ -7,24 +7,38 @@ namespace ailog {
 namespace {
 const std::wstring kTag = L"tessivane";
 
-QString line(const QString& func, const char* level, const QString& message)
+void append(std::wstring& out, const QString& text)
 {
-    // One multi-argument arg() so that '%' in a message is never taken as a marker.
-    return QStringLiteral("%1>func: %2, %3: %4")
-        .arg(QStringLiteral("__ai_copilot__"), func, QLatin1String(level), message);
+    const size_t at = out.size();
+    out.resize(at + size_t(text.size())); // never more wide units than UTF-16 ones
+    out.resize(at + size_t(text.toWCharArray(&out[at])));
+}
+
+// "__ai_copilot__>func: %2, %3: %4" made straight into the logger's wide string (pieces
+// appended, so '%' in a message is never taken as a marker).
+std::wstring line(const QString& func, const wchar_t* level, const QString& message)
+{
+    std::wstring out;
+    out.reserve(size_t(32 + func.size() + message.size()));
+    out += L"__ai_copilot__>func: ";
+    append(out, func);
+    out += L", ";
+    out += level;
+    out += L": ";
+    append(out, message);
+    return out;
 }
 } // namespace
 
 void info(const QString& func, const QString& message)
 {
-    KxLoggerLite::writeInfo(kTag, line(func, "info", message).toStdWString());
+    KxLoggerLite::writeInfo(kTag, line(func, L"info", message));
 }
 
 void warning(const QString& func, const QString& message)
 {
-    KxLoggerLite::writeWarning(kTag, line(func, "warning", message).toStdWString());
+    KxLoggerLite::writeWarning(kTag, line(func, L"warning", message));
 }
-
 QString copilotPrefix(const QString& copilotId)
 {
     return QStringLiteral("copilot_id: %1").arg(copilotId);

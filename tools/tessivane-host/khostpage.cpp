@@ -22,7 +22,7 @@ KHostPage::KHostPage(KHostProgram* program, const QString& file, const QString& 
     connect(m_page, &orvlite::KQjsPage::sigUncaughtException, this, &KHostPage::onUncaught);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &KHostPage::onTimeout);
-    m_idleCheck.setInterval(20);
+    m_idleCheck.setInterval(0);
     connect(&m_idleCheck, &QTimer::timeout, this, &KHostPage::checkIdle);
 }
 
@@ -233,6 +233,9 @@ void KHostPage::checkIdle()
     // not. Two quiet checks in a row: answers already on their way arrive in between.
     const bool idle = m_timers.isEmpty() && sornavel::Service::instance().pendingMethods().isEmpty();
     m_idleTurns = idle ? m_idleTurns + 1 : 0;
+    // A quiet turn is confirmed on the very next one; pending work is looked at again in
+    // 20 ms, so waiting for it does not spin.
+    m_idleCheck.setInterval(idle ? 0 : 20);
     if (m_idleTurns >= 2)
         end(Finished);
 }

@@ -32,7 +32,7 @@ KScenario::View KScenario::view(int index) const
 
 void KScenario::createView(const View& view)
 {
-    m_views->createWebview(view.viewId, view.docId);
+    m_views->addWebview(view.viewId, view.docId);
 }
 
 void KScenario::destroyView(const QString& viewId)

@@ -14,26 +14,44 @@ KCefViewManager::~KCefViewManager()
 
 QWidget* KCefViewManager::getWebviewWidget(const QString& viewId) const
 {
-    const auto it = m_views.constFind(viewId);
-    return it == m_views.constEnd() ? nullptr : it->widget.data();
+    const auto it = m_views.find(viewId);
+    if (it == m_views.end())
+        return nullptr;
+    if (it->deferred) {
+        it->widget = makeWidget(viewId, it->docId);
+        it->deferred = false;
+    }
+    return it->widget.data();
+}
+
+QWidget* KCefViewManager::makeWidget(const QString& viewId, const QVariant& docId)
+{
+    auto* widget = new QWidget;
+    widget->setObjectName(viewId);
+    if (docId.isValid())
+        widget->setProperty("doc_id", docId);
+    return widget;
 }
 
 QWidget* KCefViewManager::createWebview(const QString& viewId, const QVariant& docId)
 {
     forget(viewId);
-    auto* widget = new QWidget;
-    widget->setObjectName(viewId);
-    if (docId.isValid())
-        widget->setProperty("doc_id", docId);
-    m_views.insert(viewId, View{widget, true});
+    QWidget* widget = makeWidget(viewId, docId);
+    m_views.insert(viewId, View{widget, true, false, QVariant()});
     return widget;
+}
+
+void KCefViewManager::addWebview(const QString& viewId, const QVariant& docId)
+{
+    forget(viewId);
+    m_views.insert(viewId, View{nullptr, true, true, docId});
 }
 
 void KCefViewManager::registerWebview(const QString& viewId, QWidget* widget)
 {
     forget(viewId);
     if (widget)
-        m_views.insert(viewId, View{widget, false});
+        m_views.insert(viewId, View{widget, false, false, QVariant()});
 }
 
 bool KCefViewManager::destroyWebview(const QString& viewId)
@@ -42,7 +60,10 @@ bool KCefViewManager::destroyWebview(const QString& viewId)
     if (it == m_views.end())
         return false;
     QPointer<QWidget> widget = it->widget;
+    const bool deferred = it->deferred;
     m_views.erase(it);
+    if (deferred)
+        return true;
     if (!widget)
         return false;
     delete widget.data();
@@ -53,7 +74,7 @@ QStringList KCefViewManager::viewIds() const
 {
     QStringList ids;
     for (auto it = m_views.constBegin(); it != m_views.constEnd(); ++it) {
-        if (it->widget)
+        if (it->widget || it->deferred)
             ids.append(it.key());
     }
     return ids;

@@ -27,6 +27,9 @@ public:
     // A new view owned by the manager, replacing (and deleting, when owned) a view of the
     // same id. A valid docId becomes its "doc_id" property; an invalid one sets none.
     QWidget* createWebview(const QString& viewId, const QVariant& docId = QVariant());
+    // The same view, its widget made when it is first asked for (a widget is costly to
+    // make: the first one loads the fonts), so a page that never needs it never pays.
+    void addWebview(const QString& viewId, const QVariant& docId = QVariant());
     // Makes an existing widget known under the id; the manager does not own it.
     void registerWebview(const QString& viewId, QWidget* widget);
     // Deletes the view (owned or not) and forgets it; false when there is none.
@@ -40,8 +43,12 @@ private:
     {
         QPointer<QWidget> widget;
         bool owned = false;
+        // Added, its widget not made yet.
+        bool deferred = false;
+        QVariant docId;
     };
     void forget(const QString& viewId);
+    static QWidget* makeWidget(const QString& viewId, const QVariant& docId);
 
-    QMap<QString, View> m_views;
+    mutable QMap<QString, View> m_views;
 };

@@ -1,0 +1,326 @@
+// The rows of the performance table that a page sees, each beside its limit or its peer
+// in the same run: a synchronous member call, a property read, request round trips,
+// streamed parts, memory per pending request and one call with a large object.
+//
+// Every time is per operation (per part for streams). Under callgrind,
+// `--instructions=ROW/SIDE[:COUNT]` runs one side COUNT times with instrumentation on
+// and nothing else measured (scripts/bench reads the totals).
+
+#include <benchmark/benchmark.h>
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QQmlEngine>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#if __has_include(<valgrind/callgrind.h>)
+#  include <valgrind/callgrind.h>
+#  define BENCH_CALLGRIND 1
+#endif
+
+#include <hostapp/kcoreapplication.h>
+#include <sornavel/sornavelcontrol.h>
+
+#include "kbenchhost.h"
+#include "klimitclient.h"
+#include "kpeerchannel.h"
+
+namespace {
+
+using bench::Host;
+
+constexpr int kStreamParts = 100;
+constexpr int kLargeKeys = 16000;
+constexpr int kPendingRequests = 100000;
+
+QVariantMap commonConfig()
+{
+    return {{QStringLiteral("model"), QStringLiteral("standard")},
+            {QStringLiteral("max_tokens"), 2048},
+            {QStringLiteral("stream"), true},
+            {QStringLiteral("features"), QVariantList{QStringLiteral("write"), QStringLiteral("read"),
+                                                      QStringLiteral("translate")}},
+            {QStringLiteral("endpoint"), QStringLiteral("https://copilot.example.test/v1")}};
+}
+
+QVariantMap largeMap()
+{
+    QVariantMap map;
+    for (int i = 0; i < kLargeKeys; ++i)
+        map.insert(QStringLiteral("key_%1").arg(i), QStringLiteral("value_%1").arg(i));
+    return map;
+}
+
+// What the copilot service stand-in answers: preset lists stream, prompt lists never
+// come, everything else gets its single built-in answer.
+QJsonObject scenario()
+{
+    QJsonArray parts;
+    for (int i = 0; i < kStreamParts; ++i)
+        parts.append(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("text"), QStringLiteral("part")}}}});
+    return QJsonObject{
+        {QStringLiteral("methods"),
+         QJsonObject{{QStringLiteral("get_preset_q_list"), parts}, {QStringLiteral("get_prompt_tpl_list"), QJsonArray()}}},
+        {QStringLiteral("common_config"), QJsonObject::fromVariantMap(commonConfig())},
+        {QStringLiteral("scene_config"), QJsonObject::fromVariantMap(largeMap())}};
+}
+
+// The module's presentation of a map result.
+QVariantMap answerOf(const QVariantMap& data)
+{
+    return {{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()}, {QStringLiteral("data"), data}};
+}
+
+QJSValue largeObject(QJSEngine* engine)
+{
+    QJSValue object = engine->newObject();
+    object.setProperty(QStringLiteral("copilotSceneSign"), QStringLiteral("writer"));
+    for (int i = 0; i < kLargeKeys; ++i)
+        object.setProperty(QStringLiteral("key_%1").arg(i), QStringLiteral("value_%1").arg(i));
+    return object;
+}
+
+[[noreturn]] void failed(const QString& what)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+    std::exit(3);
+}
+
+QJSValue call(const QJSValue& function, const QJSValueList& arguments)
+{
+    const QJSValue value = QJSValue(function).call(arguments);
+    if (value.isError())
+        failed(orvlite::KQjsPage::describeError(value));
+    return value;
+}
+
+// One side of a row: its page and workloads, closed when the benchmark is done with it.
+struct Side
+{
+    orvlite::KQjsPage* page = nullptr;
+    std::unique_ptr<bench::KPeer> peer;
+    std::unique_ptr<bench::KLimitClient> limit;
+    bench::Completion completion;
+    QJSValue workloads;
+
+    QJSValue completionObject()
+    {
+        QQmlEngine::setObjectOwnership(&completion, QQmlEngine::CppOwnership);
+        return page->engine()->newQObject(&completion);
+    }
+    QJSValue workload(const char* name) const { return workloads.property(QLatin1String(name)); }
+
+    ~Side()
+    {
+        workloads = QJSValue();
+        if (peer)
+            peer.reset();
+        else if (page)
+            Host::closePage(page);
+    }
+};
+using SidePtr = std::shared_ptr<Side>;
+
+SidePtr tessivane()
+{
+    auto side = std::make_shared<Side>();
+    side->page = Host::instance().modulePage();
+    side->workloads = Host::script(side->page, QStringLiteral("tessivane.js"), {side->completionObject()});
+    return side;
+}
+
+SidePtr limit()
+{
+    auto side = std::make_shared<Side>();
+    side->page = Host::instance().plainPage();
+    side->limit = std::make_unique<bench::KLimitClient>(
+        new bench::KLimitRequest(answerOf(commonConfig()), answerOf(largeMap())));
+    QQmlEngine::setObjectOwnership(side->limit.get(), QQmlEngine::CppOwnership);
+    QQmlEngine::setObjectOwnership(side->limit->request(), QQmlEngine::CppOwnership);
+    QJSEngine* engine = side->page->engine();
+    const QJSValue client = engine->newQObject(side->limit.get());
+    engine->globalObject().setProperty(QStringLiteral("LimitIpcClient"), client);
+    side->workloads = Host::script(side->page, QStringLiteral("limit.js"), {client});
+    return side;
+}
+
+SidePtr peer()
+{
+    auto side = std::make_shared<Side>();
+    side->peer = std::make_unique<bench::KPeer>(&side->completion);
+    side->page = side->peer->page();
+    side->workloads = side->peer->workloads();
+    return side;
+}
+
+SidePtr callbacksOnly()
+{
+    auto side = std::make_shared<Side>();
+    side->page = Host::instance().plainPage();
+    side->workloads = Host::script(side->page, QStringLiteral("floor.js"));
+    return side;
+}
+
+// The same answer from both sides, checked once before a row is timed.
+void expectAnswer(const SidePtr& side, const QJSValue& answer, int dataKeys)
+{
+    const QVariantMap map = answer.toVariant().toMap();
+    if (!map.value(QStringLiteral("success")).toBool()
+        || map.value(QStringLiteral("data")).toMap().size() != dataKeys)
+        failed(QStringLiteral("unexpected answer: %1").arg(answer.toString()));
+    Q_UNUSED(side);
+}
+
+std::function<void(int)> calls(SidePtr side, const char* name, int expectedKeys)
+{
+    const QJSValue function = side->workload(name);
+    expectAnswer(side, call(function, {1}), expectedKeys);
+    return [side, function](int n) { call(function, {n}); };
+}
+
+std::function<void(int)> reads(SidePtr side)
+{
+    const QJSValue function = side->workload("property");
+    if (!call(function, {1}).isObject())
+        failed(QStringLiteral("the property read answered no object"));
+    return [side, function](int n) { call(function, {n}); };
+}
+
+std::function<void(int)> roundTrips(SidePtr side)
+{
+    const QJSValue function = side->workload("roundTrips");
+    return [side, function](int n) {
+        call(function, {n});
+        side->completion.wait();
+        sornavel::Service::instance().clearRequests();
+    };
+}
+
+// One operation is one part.
+std::function<void(int)> streams(SidePtr side)
+{
+    const QJSValue function = side->workload("streams");
+    return [side, function](int n) {
+        call(function, {n / kStreamParts, kStreamParts});
+        side->completion.wait();
+        sornavel::Service::instance().clearRequests();
+    };
+}
+
+std::function<void(int)> largeCalls(SidePtr side)
+{
+    const QJSValue function = side->workload("bigCall");
+    const QJSValue object = largeObject(side->page->engine());
+    expectAnswer(side, call(function, {object}), kLargeKeys);
+    return [side, function, object](int n) {
+        for (int i = 0; i < n; ++i)
+            call(function, {object});
+    };
+}
+
+const int kRegistered[] = {
+    bench::registerWorkload("call/tessivane", 100, [] { return calls(tessivane(), "call", 5); }),
+    bench::registerWorkload("call/limit", 100, [] { return calls(limit(), "call", 5); }),
+    bench::registerWorkload("property/tessivane", 100, [] { return reads(tessivane()); }),
+    bench::registerWorkload("property/limit", 100, [] { return reads(limit()); }),
+    bench::registerWorkload("roundtrip/tessivane", 20, [] { return roundTrips(tessivane()); }),
+    bench::registerWorkload("roundtrip/peer", 20, [] { return roundTrips(peer()); }),
+    bench::registerWorkload("stream_part/tessivane", kStreamParts, [] { return streams(tessivane()); }),
+    bench::registerWorkload("stream_part/peer", kStreamParts, [] { return streams(peer()); }),
+    bench::registerWorkload("object16k/tessivane", 1, [] { return largeCalls(tessivane()); }),
+    bench::registerWorkload("object16k/limit", 1, [] { return largeCalls(limit()); }),
+};
+
+// Resident memory that kPendingRequests requests add while they wait, per request. The
+// copilot service stand-in's own list of received requests (its test record) is emptied
+// first: it is no part of what a client holds.
+void pendingMemory(benchmark::State& state, SidePtr (*make)())
+{
+    for (auto _ : state) {
+        SidePtr side = make();
+        const QJSValue pend = side->workload("pend");
+        call(pend, {1000}); // first use of every path, outside the reading
+        sornavel::Service::instance().clearRequests();
+        bench::settle(side->page);
+        const qint64 before = bench::residentBytes();
+        call(pend, {kPendingRequests});
+        sornavel::Service::instance().clearRequests();
+        bench::settle(side->page);
+        const qint64 after = bench::residentBytes();
+        state.counters["bytes_per_request"] = double(after - before) / kPendingRequests;
+    }
+}
+
+int countInstructions(const char* spec)
+{
+    QString name = QString::fromUtf8(spec);
+    int count = 0;
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        count = name.mid(colon + 1).toInt();
+        name.truncate(colon);
+    }
+    for (const bench::Workload& w : bench::workloads()) {
+        if (QString::fromStdString(w.name) != name)
+            continue;
+        const int n = count > 0 ? (count + w.batch - 1) / w.batch * w.batch : w.batch * 10;
+        auto run = w.prepare();
+        run(w.batch); // warm: first use of every path is not the steady cost
+#ifdef BENCH_CALLGRIND
+        CALLGRIND_START_INSTRUMENTATION;
+        run(n);
+        CALLGRIND_STOP_INSTRUMENTATION;
+#else
+        run(n);
+#endif
+        std::printf("%s %d\n", qPrintable(name), n);
+        return 0;
+    }
+    std::fprintf(stderr, "bench: no workload %s\n", qPrintable(name));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static orvlite::KQjsCore core;
+    KCoreApplication app(argc, argv);
+    QString error;
+    if (!sornavel::Service::instance().loadScenario(scenario(), &error)) {
+        std::fprintf(stderr, "bench: scenario refused: %s\n", qPrintable(error));
+        return 2;
+    }
+    Host host(core);
+    Q_UNUSED(kRegistered);
+
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--instructions=", 15) == 0)
+            return countInstructions(argv[i] + 15);
+    }
+
+    for (const bench::Workload& w : bench::workloads()) {
+        benchmark::RegisterBenchmark(w.name.c_str(), [&w](benchmark::State& state) {
+            auto run = w.prepare();
+            run(w.batch); // warm, outside the timing
+            while (state.KeepRunningBatch(w.batch))
+                run(w.batch);
+        })->UseRealTime();
+    }
+    benchmark::RegisterBenchmark("pending_memory/tessivane", pendingMemory, &tessivane)->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/peer", pendingMemory, &peer)->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/floor", pendingMemory, &callbacksOnly)->Iterations(1);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
