@@ -216,7 +216,8 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     }
     QByteArray mime;
     bool found = false;
-    const QByteArray content = documentFor(url.path(), &mime, &found);
+    // Fully decoded, so an encoded "/" or "." cannot walk out of the folder unseen.
+    const QByteArray content = documentFor(url.path(QUrl::FullyDecoded), &mime, &found);
     if (!found) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
