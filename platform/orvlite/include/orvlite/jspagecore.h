@@ -90,6 +90,7 @@ public:
     void dropPage(qint32 pageId);
 
 protected:
+    ~KJSListenerDispatcher() = default;
     // The live page a context names, or 0.
     virtual qint32 pageOf(const JSCallContext* context) const = 0;
     virtual bool isFunction(qint32 pageId, const KJSVariant& value) const = 0;

@@ -157,7 +157,7 @@ class ORVLITE_WEB_API KWebCore : public IORVJSCore, public IJSFunctionCaller, pu
 {
 public:
     KWebCore();
-    ~KWebCore() override;
+    virtual ~KWebCore();
     KWebCore(const KWebCore&) = delete;
     KWebCore& operator=(const KWebCore&) = delete;
 

@@ -7,7 +7,7 @@ namespace orvlite {
 
 // The listeners of one event class on Qt's engine: page functions compare as the same
 // function value and run through their page.
-class KQjsDispatcher : public KJSListenerDispatcher
+class KQjsDispatcher final : public KJSListenerDispatcher
 {
 public:
     explicit KQjsDispatcher(KQjsCore* core) : m_core(core) {}

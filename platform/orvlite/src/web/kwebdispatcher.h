@@ -7,7 +7,7 @@ namespace orvlite {
 
 // The listeners of one event class in web pages: a page function is the same function
 // when the page gave it the same key; listeners run through their page.
-class KWebDispatcher : public KJSListenerDispatcher
+class KWebDispatcher final : public KJSListenerDispatcher
 {
 public:
     explicit KWebDispatcher(KWebCore* core) : m_core(core) {}
