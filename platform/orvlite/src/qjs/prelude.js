@@ -106,15 +106,13 @@
     // a member named "__proto__" is no prototype, and nothing a page put on the prototypes
     // (setters, a replaced Object.defineProperty, descriptor members) takes part.
     var defineProperty = Object.defineProperty, create = Object.create;
-    function define(object, names, values) {
-        for (var i = 0; i < names.length; ++i) {
-            var descriptor = create(null);
-            descriptor.value = values[i];
-            descriptor.writable = true;
-            descriptor.enumerable = true;
-            descriptor.configurable = true;
-            defineProperty(object, names[i], descriptor);
-        }
+    function define(object, name, value) {
+        var descriptor = create(null);
+        descriptor.value = value;
+        descriptor.writable = true;
+        descriptor.enumerable = true;
+        descriptor.configurable = true;
+        defineProperty(object, name, descriptor);
     }
     return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke, define: define };
 })()
