@@ -126,6 +126,30 @@ TEST_F(CopilotLifecycleTest, DestroyEndsTheInstanceOneTurnLater)
     }
 }
 
+TEST_F(CopilotLifecycleTest, ADestroyedCopilotGetsNoMoreOfTheAnswersQueuedForIt)
+{
+    // The manager queues every part of a reply at once; the page destroys the copilot before
+    // they arrive, and the manager, told so, answers it no more.
+    IJSExtentionObject* copilot = createCopilot({});
+    testCore().calls.clear();
+    EXPECT_EQ(call(copilot, QStringLiteral("receiveQuestion"),
+                   {json({{QStringLiteral("bubble_id"), QStringLiteral("b1")}, {QStringLiteral("question"), QStringLiteral("q")}}),
+                    function(1)})
+                  .status,
+              0);
+    EXPECT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
+    drainEvents();
+    EXPECT_EQ(testCore().calls.size(), 0u);
+
+    // A live copilot gets every part.
+    IJSExtentionObject* live = createCopilot({});
+    call(live, QStringLiteral("receiveQuestion"),
+         {json({{QStringLiteral("bubble_id"), QStringLiteral("b2")}, {QStringLiteral("question"), QStringLiteral("q")}}),
+          function(2)});
+    drainEvents();
+    EXPECT_EQ(testCore().calls.size(), 3u);
+}
+
 TEST_F(CopilotLifecycleTest, WebViewDestructionEndsTheInstance)
 {
     views.createWebview(QStringLiteral("view_1"), QStringLiteral("doc_1"));

@@ -118,21 +118,3 @@ test("after a failed establishment closing fails at once and sends nothing", fun
     });
     assert.equal(chat.establishChatSession({platform_info: {}}).success, true);
 });
-
-test("a destroyed copilot gets no more of its answer's parts", function (done) {
-    var copilot = createCopilot({view_id: host.viewId});
-    var parts = 0;
-    copilot.receiveQuestion({bubble_id: "b-gone", question: "hello"}, function () {
-        parts += 1;
-        copilot.destroy(); // the manager has the other parts queued already
-    });
-    // A few event-loop turns: the queued parts would have arrived by then.
-    setTimeout(function () {
-        setTimeout(function () {
-            setTimeout(function () {
-                assert.equal(parts, 1);
-                done();
-            }, 0);
-        }, 0);
-    }, 0);
-});
