@@ -108,7 +108,7 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
     VARIANT text;
     VariantInit(&text);
     QJSValue out;
-    if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
+    if (SUCCEEDED(VariantChangeTypeEx(&text, const_cast<VARIANT*>(&v), LOCALE_INVARIANT, 0, VT_BSTR)))
         out = QJSValue(textOf(text.bstrVal));
     VariantClear(&text);
     return out;
