@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -10,6 +12,7 @@
 
 #include <sornavel/sornavel.h>
 
+#include "ipcapi/kipcrequestcore.h"
 #include "jsobject/kjscall.h"
 
 class KChatSessionHandle;
@@ -79,6 +82,7 @@ public slots:
     void onWebviewDestory();
 
 private:
+    VIraduzuHandle(const QString& copilotId, const QVariantMap& params, QObject* parent);
     using LocalEventHandler = QVariant (VIraduzuHandle::*)(const QVariantMap&);
     QVariant createBubbleIdForEvent(const QVariantMap& params);
 
@@ -86,12 +90,13 @@ private:
     // False when the call must end with the status already set in *status.
     bool readHistoryArgs(const QString& func, kjs::Call& call, QVariantMap* map, QString* data, QString* source,
                          int* status);
+    // What the session list and the history report share: the checks, the request core's
+    // send step around the family's own (which sends and logs the task id), the answer.
+    using HistoryStep = std::function<QString(const QString& func, const QString& data, const QString& source)>;
+    int historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
+                       const QString& noProxyText, const HistoryStep& step, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
-    // One answer to the request under taskId in callbacks (task id to the callback of its
-    // call); the answer that ends the request removes the entry.
-    void deliverIpcAnswer(const QString& func, const char* fieldName, QMap<QString, PendingJsCallBack>& callbacks,
-                          const QString& taskId, const mirelo::VIraduzuIpcResult& result);
     static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);
 
     QSharedPointer<KChatSessionHandle> m_chatSessionHandle;
@@ -100,10 +105,10 @@ private:
     PendingJsCallBack m_eventNotifyJsCb;
     PendingJsCallBack m_replyQuestionJsCb;
     PendingJsCallBack m_sceneNotifyJsCb;
-    // Keyed by task id: with two calls in flight, each answer finds its own call's callback.
-    QMap<QString, PendingJsCallBack> m_getUserSessListJsCb;
+    // By task id: with two calls in flight, each answer finds its own call's callback.
+    ipccore::RequestCore m_getUserSessListJsCb;
     PendingJsCallBack m_getSessMsgHistoryJsCb;
-    QMap<QString, PendingJsCallBack> m_reportSessMsgHistoryJsCb;
+    ipccore::RequestCore m_reportSessMsgHistoryJsCb;
     PendingJsCallBack m_quoteNotifyJsCb;
     QMap<QString, PendingJsCallBack> m_triggerBubbleJsCbs;
     QString m_copilotId;

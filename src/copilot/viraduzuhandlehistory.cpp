@@ -44,70 +44,56 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
     return true;
 }
 
-int VIraduzuHandle::getUserSessList(kjs::Call& call)
+int VIraduzuHandle::historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
+                                   const QString& noProxyText, const HistoryStep& step, kjs::Call& call)
 {
-    const QString name = func("getUserSessList");
+    const QString name = func(operation);
     QVariantMap map;
     QString data;
     QString source;
     int status = 1;
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
+    const ipccore::RequestCore::Sent sent =
+        requests.send(hasProxy, noProxyText, [&] { return step(name, data, source); }, call);
+    if (!sent.error.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
+        return call.fail(sent.error);
+    }
+    return call.ok();
+}
 
+int VIraduzuHandle::getUserSessList(kjs::Call& call)
+{
+    // Made before the checks: the proxy asks for its channel only when it first sends.
     if (!m_copilotClientRequestProxy)
         m_copilotClientRequestProxy.reset(new DErazeviVerezoRequestProxy(QString()));
-    QString errorText;
-    if (!m_copilotClientRequestProxy) {
-        errorText = QStringLiteral("m_copilotClientRequestProxy is null");
-    } else {
+    const auto step = [this](const QString& name, const QString& data, const QString& source) {
         const QString request = JsonHelper::convertQJsonToString(
             buildSessionListRequest(JsonHelper::convertStringToQJson(data), m_copilotId));
         const QString taskId = m_copilotClientRequestProxy->getUserSessList(
             request, this, QStringLiteral("onGetUserSessListCallback"), source, QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
                               .arg(ailog::copilotPrefix(m_copilotId), taskId, request));
-        if (taskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-        else
-            m_getUserSessListJsCb.insert(taskId, call.pendingCallback(1));
-    }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        return call.fail(errorText);
-    }
-    return call.ok();
+        return taskId;
+    };
+    return historyRequest("getUserSessList", m_getUserSessListJsCb, m_copilotClientRequestProxy != nullptr,
+                          QStringLiteral("m_copilotClientRequestProxy is null"), step, call);
 }
 
 int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
 {
-    const QString name = func("reportSessMsgHistory");
-    QVariantMap map;
-    QString data;
-    QString source;
-    int status = 1;
-    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
-        return status;
-
     if (!m_copilotMsgHistoryProxy)
         m_copilotMsgHistoryProxy.reset(new VIraduzuMsgHistoryProxy(nullptr));
-    QString errorText;
-    if (!m_copilotMsgHistoryProxy) {
-        errorText = QStringLiteral("m_copilotMsgHistoryProxy is null");
-    } else {
+    const auto step = [this](const QString& name, const QString& data, const QString& source) {
         const QString taskId = m_copilotMsgHistoryProxy->createMsgHistory(
             JsonHelper::convertStringToQJson(data), this, QStringLiteral("onReportSessMsgHistoryCallback"), source,
             QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2").arg(ailog::copilotPrefix(m_copilotId), taskId));
-        if (taskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-        else
-            m_reportSessMsgHistoryJsCb.insert(taskId, call.pendingCallback(1));
-    }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        return call.fail(errorText);
-    }
-    return call.ok();
+        return taskId;
+    };
+    return historyRequest("reportSessMsgHistory", m_reportSessMsgHistoryJsCb, m_copilotMsgHistoryProxy != nullptr,
+                          QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call);
 }
 
 int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)
@@ -124,53 +110,14 @@ int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)
     return call.ok();
 }
 
-void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName,
-                                      QMap<QString, PendingJsCallBack>& callbacks, const QString& taskId,
-                                      const mirelo::VIraduzuIpcResult& result)
-{
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(ailog::copilotPrefix(m_copilotId), taskId,
-                               KJSApiUtil::convertQVariantMapToJsonString(result.values)));
-    if (taskId.isEmpty()) {
-        ailog::warning(name, QStringLiteral("taskId is empty"));
-        return;
-    }
-    const auto found = callbacks.constFind(taskId);
-    if (found == callbacks.constEnd()) {
-        ailog::warning(name, QStringLiteral("%1, requestId is not in %2")
-                                 .arg(ailog::copilotPrefix(m_copilotId), QLatin1String(fieldName)));
-        return;
-    }
-    // A copy: the callback may start new requests and so change the map.
-    const PendingJsCallBack callback = found.value();
-    QString errorCode;
-    QString errorMessage;
-    const bool failed = !checkIpcResult(result, &errorCode, &errorMessage);
-    if (failed) {
-        ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
-                                 .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
-    }
-    // As with every request: a failed answer, or one with "msg_finished", is its last.
-    if (failed || result.values.value(QStringLiteral("msg_finished")).toBool())
-        callbacks.remove(taskId);
-    if (callback.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(name, QStringLiteral("%1, %2 is empty").arg(ailog::copilotPrefix(m_copilotId),
-                                                                   QLatin1String(fieldName)));
-        return;
-    }
-    deliver(callback, ipcResultData(result));
-}
-
 void VIraduzuHandle::onGetUserSessListCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    deliverIpcAnswer(func("onGetUserSessListCallback"), "m_getUserSessListJsCb", m_getUserSessListJsCb, taskId,
-                     result);
+    m_getUserSessListJsCb.deliver(taskId, result);
 }
 
 void VIraduzuHandle::onReportSessMsgHistoryCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    deliverIpcAnswer(func("onReportSessMsgHistoryCallback"), "m_reportSessMsgHistoryJsCb", m_reportSessMsgHistoryJsCb,
-                     taskId, result);
+    m_reportSessMsgHistoryJsCb.deliver(taskId, result);
 }
 
 void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)

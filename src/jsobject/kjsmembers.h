@@ -72,6 +72,9 @@ KJSMember method(const wchar_t* name, quint32 flags, qint32 resultType, JSMethod
 KJSMember property(const wchar_t* name, JSPropertyGetter getter, quint32 flags = kPlainFlags,
                    qint32 resultType = KJSHostObject);
 
+// A table made of parts, in order.
+KJSMemberList concat(std::initializer_list<KJSMemberList> parts);
+
 // Registers the members, in order, through the registry's defineMember.
 void defineMembers(IJSRegistry* registry, JSMemberTable* table, const KJSMemberList& members);
 
@@ -153,13 +156,20 @@ int invokeMember(Handle* handle, Member member, Call& call)
 {
     return (handle->*member)(call);
 }
+// The framework's own handlers work on an interface they do not own: `int f(Handle*, kjs::Call&)`.
+template <class Handle>
+int invokeMember(Handle* handle, int (*function)(Handle*, Call&), Call& call)
+{
+    return function(handle, call);
+}
 template <class Handle, class Subject, class Member>
 int invokeMember(const HandleFor<Handle, Subject>& found, Member member, Call& call)
 {
     return (found.handle->*member)(found.subject, call);
 }
 
-// The host-facing handler of `int Handle::member(kjs::Call&)`: builds the call, finds the
+// The host-facing handler of `int Handle::member(kjs::Call&)` (or of the two other forms
+// above): builds the call, finds the
 // handle, runs the member; when the lookup refused, its status (1 unless it chose another).
 template <class Lookup, auto Member>
 int boundMember(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
