@@ -36,7 +36,7 @@ KJSVariant::KJSVariant(const VARIANT& v)
         m_var = v;
         return;
     }
-    if (FAILED(VariantCopy(&m_var, &v)))
+    if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&v))))
         VariantInit(&m_var);
 }
 
@@ -91,7 +91,7 @@ void KJSVariant::copyFrom(const KJSVariant& other)
         }
         return;
     }
-    if (FAILED(VariantCopy(&m_var, &other.m_var)))
+    if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&other.m_var))))
         VariantInit(&m_var);
 }
 
@@ -140,7 +140,8 @@ HRESULT KJSVariant::changeType(VARTYPE type, USHORT flags)
         return DISP_E_TYPEMISMATCH;
     VARIANT converted;
     VariantInit(&converted);
-    const HRESULT hr = VariantChangeType(&converted, &m_var, flags, type);
+    // Invariant: a page's value must not depend on the user's locale.
+    const HRESULT hr = VariantChangeTypeEx(&converted, &m_var, LOCALE_INVARIANT, flags, type);
     if (FAILED(hr))
         return hr;
     if (converted.vt == VT_BSTR) {
