@@ -151,8 +151,10 @@ bool isInteger(VARTYPE vt)
     }
 }
 
-void checkConversion(const VARIANT& source, VARTYPE target, USHORT flags)
+void checkConversion(const VARIANT& constSource, VARTYPE target, USHORT flags)
 {
+    // The automation functions take their source as non-const, as Windows declares them.
+    VARIANT& source = const_cast<VARIANT&>(constSource);
     VARIANT before;
     VariantInit(&before);
     FUZZ_CHECK(SUCCEEDED(VariantCopy(&before, &source)));

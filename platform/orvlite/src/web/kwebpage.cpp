@@ -1,4 +1,5 @@
 #include <orvlite/webcore.h>
+#include <orvlite/kjsontext.h>
 
 #include <QBuffer>
 #include <QDir>
@@ -202,7 +203,7 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
         }
         const QByteArray encoded = job->requestHeaders().value(kCallHeader);
         QJsonParseError error{};
-        const QJsonDocument call = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(encoded), &error);
+        const QJsonDocument call = orvlite::parseJson(QByteArray::fromPercentEncoding(encoded), &error);
         QByteArray answer = call.isObject() ? answerCall(call.object())
                                             : compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
         auto* body = new QBuffer(job);
