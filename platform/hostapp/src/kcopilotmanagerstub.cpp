@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <hostapp/kcoreapplication.h>
+#include <hostapp/kpendinganswers.h>
 
 namespace {
 
@@ -299,11 +300,8 @@ void KCopilotManagerStub::invokeLater(const QString& copilotId, const CopilotCal
 {
     // The guard travels with the answer: a receiver gone by then is not called, and a
     // copilot destroyed by then gets no more answers (the manager forgot it).
-    QMetaObject::invokeMethod(
-        this,
-        [this, copilotId, target, map]() {
-            if (m_liveCopilots.contains(copilotId))
-                invoke(target, map);
-        },
-        Qt::QueuedConnection);
+    hostapp::postAnswer(this, [this, copilotId, target, map]() {
+        if (m_liveCopilots.contains(copilotId))
+            invoke(target, map);
+    });
 }
