@@ -124,8 +124,12 @@ QJSValue KQjsValueConverter::objectToScript(IJSONValue* json, int depth)
         return QJSValue(QJSValue::NullValue); // a cycle: cut here
     m_hostAncestors.append(json);
     QJSValue object = m_page->engine()->newObject();
-    const int n = json->size();
-    if (n > 0) {
+    if (auto* own = dynamic_cast<KJsonObject*>(json)) {
+        // The host's own object is read in place (a shared copy of its list).
+        const QVector<QPair<QString, KJSVariant>> members = own->members();
+        for (const auto& member : members)
+            object.setProperty(member.first, toScript(member.second.raw(), depth + 1));
+    } else if (const int n = json->size(); n > 0) {
         QVector<KJSVariant> names(n), values(n);
         json->getEntries(n, names.data(), values.data());
         for (int i = 0; i < n; ++i)
