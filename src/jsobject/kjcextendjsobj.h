@@ -41,6 +41,7 @@ protected:
     using BuildMembers = void (*)(IJSRegistry*, JSMemberTable*);
 
     bool answers(REFIID riid) const override { return riid == IID_IJSExtentionObject; }
+    void STDMETHODCALLTYPE destroy() override { delete this; }
 
     static int classIdOf(std::atomic<int>& classId);
     static int resolveIn(JSMemberTable* table, BuildMembers build, const QString& key);

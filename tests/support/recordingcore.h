@@ -21,7 +21,7 @@ struct RecordedEvent
     KJSVariantList arguments; // listener for add/remove, the argument list for dispatch
 };
 
-class RecordingDispatcher : public IJSEventDispatcher
+class RecordingDispatcher final : public IJSEventDispatcher
 {
 public:
     int addListener(const QString& eventName, const JSCallContext* context, const KJSVariant& listener,
@@ -55,7 +55,7 @@ class RecordingCore : public IORVJSCore, public IJSFunctionCaller, public IJSCla
 {
 public:
     RecordingCore();
-    ~RecordingCore() override;
+    virtual ~RecordingCore();
 
     IJSFunctionCaller* getFunctionCaller() override { return offerFunctionCaller ? this : nullptr; }
     IJSClassIdFactory* getClassIdFactory() override { return this; }

@@ -2,6 +2,9 @@
 
 // The host's JavaScript core as an extension module sees it. A host installs its core
 // with orvlite::SetORVJSCore; GetORVJSCore answers it, or null before that.
+// The interfaces have protected, non-virtual destructors: a virtual one would take slots
+// (two under GCC) before the operations, which the module calls by their order; the host
+// owns every service object and deletes it as its own type.
 
 #include <QString>
 #include <QVector>
@@ -34,37 +37,44 @@ private:
 
 struct IJSFunctionCaller
 {
-    virtual ~IJSFunctionCaller() = default;
     virtual int callFunction(const JSCallContext* context, const KJSVariant& function,
                              const KJSVariantList& arguments, int flag) = 0;
+
+protected:
+    ~IJSFunctionCaller() = default;
 };
 
 struct IJSClassIdFactory
 {
-    virtual ~IJSClassIdFactory() = default;
     virtual int newClassId(int first, int second) = 0;
+
+protected:
+    ~IJSClassIdFactory() = default;
 };
 
 struct IJSEventDispatcher
 {
-    virtual ~IJSEventDispatcher() = default;
     virtual int addListener(const QString& eventName, const JSCallContext* context, const KJSVariant& listener,
                             KJSVariant* error) = 0;
     virtual int removeListener(const QString& eventName, const JSCallContext* context, const KJSVariant& listener,
                                KJSVariant* error) = 0;
     virtual void dispatch(const QString& eventName, const JSCallContext* context, const KJSVariantList& arguments) = 0;
     virtual int getAllEventInfo(KJSVariant* result) = 0;
+
+protected:
+    ~IJSEventDispatcher() = default;
 };
 
 struct IJSEventDispatcherFactory
 {
-    virtual ~IJSEventDispatcherFactory() = default;
     virtual IJSEventDispatcher* getDispatcher(int classId) = 0;
+
+protected:
+    ~IJSEventDispatcherFactory() = default;
 };
 
 struct IJSRegistry
 {
-    virtual ~IJSRegistry() = default;
     // Turns the object into the target value; the host stores userData with setUserData.
     virtual int attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int flags) = 0;
     virtual int completeCall(const JSCallContext* context, KJSVariant* result, KJSVariant* hostValue) = 0;
@@ -75,15 +85,20 @@ struct IJSRegistry
     // Followed by paramCount JSParamSpec records, by value.
     virtual int defineMember(JSMemberTable* table, const wchar_t* name, int isProperty, quint32 flags,
                              int resultType, JSMemberHandler handler, int paramCount, ...) = 0;
+
+protected:
+    ~IJSRegistry() = default;
 };
 
 struct IORVJSCore
 {
-    virtual ~IORVJSCore() = default;
     virtual IJSFunctionCaller* getFunctionCaller() = 0;
     virtual IJSClassIdFactory* getClassIdFactory() = 0;
     virtual IJSEventDispatcherFactory* getEventDispatcherFactory() = 0;
     virtual IJSRegistry* getRegistry() = 0;
+
+protected:
+    ~IORVJSCore() = default;
 };
 
 namespace orvlite {

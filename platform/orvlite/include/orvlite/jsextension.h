@@ -59,10 +59,12 @@ using JSMemberHandler = void (*)();
 inline constexpr IID IID_IJSExtentionObject = {0x42710844, 0x66D0, 0x463E, {0x93, 0xF0, 0xC1, 0xC2, 0x82, 0xFD, 0x98, 0x6D}};
 
 // The host's extension-object interface. The operations are declared here so that a host
-// can call them; their order is the slot order the host relies on.
+// can call them; their order is the slot order the host relies on, and every slot is the
+// compiler's vtable index on each target (no virtual destructor: GCC gives one two slots).
 struct IJSExtentionObject : public IUnknown
 {
-    virtual ~IJSExtentionObject() = default;
+    // The destructor's slot, right after Release: deletes the object.
+    virtual void STDMETHODCALLTYPE destroy() = 0;
     virtual int STDMETHODCALLTYPE getClassId() = 0;
     virtual int STDMETHODCALLTYPE getProperty(const JSCallContext* context, int memberId, KJSVariant* hostValue,
                                               KJSVariant* result, KJSVariant* error) = 0;
@@ -76,6 +78,10 @@ struct IJSExtentionObject : public IUnknown
     virtual void STDMETHODCALLTYPE setUserData(KJSVariant* userData) = 0;
     virtual void STDMETHODCALLTYPE getMark(int* mark) = 0;
     virtual void STDMETHODCALLTYPE setMark(int mark) = 0;
+
+protected:
+    // Objects go through Release, never through delete on the interface.
+    ~IJSExtentionObject() = default;
 };
 
 // The module entry: GetExtensionJsApiObj answers the registration callback, which the

@@ -150,7 +150,7 @@ class ORVLITE_QJS_API KQjsCore : public IORVJSCore, public IJSFunctionCaller, pu
 {
 public:
     KQjsCore();
-    ~KQjsCore() override;
+    virtual ~KQjsCore();
     KQjsCore(const KQjsCore&) = delete;
     KQjsCore& operator=(const KQjsCore&) = delete;
 

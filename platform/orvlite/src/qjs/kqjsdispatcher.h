@@ -10,7 +10,7 @@ namespace orvlite {
 // Listeners of one event class, per event name, called in the order they were added.
 // A dispatch in a page's context reaches that page's listeners; a dispatch in the empty
 // context (from native code) reaches the listeners of every page.
-class KQjsDispatcher : public IJSEventDispatcher
+class KQjsDispatcher final : public IJSEventDispatcher
 {
 public:
     explicit KQjsDispatcher(KQjsCore* core) : m_core(core) {}
