@@ -36,13 +36,28 @@ QString parseChatSessionId(const mirelo::VIraduzuIpcResult& result)
     return object.value(QStringLiteral("chat_sess_id")).toVariant().toString();
 }
 
+// The messages' answers, in the chat session's own words.
+ipccore::AnswerWording messageWording(const QString& prefix)
+{
+    ipccore::AnswerWording wording;
+    wording.func = func("onHandleResponseResult");
+    wording.received = prefix + QStringLiteral(", taskId: {task}, result: {result}");
+    wording.noTaskId = prefix + QStringLiteral(", errorMsg: taskId is empty");
+    wording.unknownTaskId = prefix + QStringLiteral(", errorMsg: requestId is not in m_requestIdJsCallBack");
+    wording.failed = prefix + QStringLiteral(", taskId: {task}, fail to request");
+    wording.finished = prefix + QStringLiteral(", taskId: {task}, response is finished");
+    wording.noCallback = prefix + QStringLiteral(", errorMsg: jsCallBackFunc is empty");
+    return wording;
+}
+
 } // namespace
 
 KChatSessionHandle::KChatSessionHandle(const QString& copilotId, const QVariantMap& params, QObject* parent)
     : QObject(parent),
       m_copilotId(copilotId),
       m_chatSessionKey(QStringLiteral("chatsession_%1").arg(createCompactUuid())),
-      m_params(params)
+      m_params(params),
+      m_requests(messageWording(prefix()))
 {
 }
 
@@ -184,7 +199,7 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
             if (taskId.isEmpty()) {
                 errorText = QStringLiteral("taskId is empty");
             } else {
-                m_requestIdJsCallBack.insert(taskId, call.pendingCallback(1));
+                m_requests.wait(taskId, call.pendingCallback(1));
                 call.ok({{QStringLiteral("task_id"), taskId}});
             }
         } else {
@@ -262,34 +277,5 @@ void KChatSessionHandle::onCloseChatSessionCallback(const QString& taskId, const
 
 void KChatSessionHandle::onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    const QString name = func("onHandleResponseResult");
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
-    QString errorText;
-    const auto it = m_requestIdJsCallBack.constFind(taskId);
-    if (taskId.isEmpty())
-        errorText = QStringLiteral("taskId is empty");
-    else if (it == m_requestIdJsCallBack.constEnd())
-        errorText = QStringLiteral("requestId is not in m_requestIdJsCallBack");
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        return;
-    }
-    // A copy: the callback may start new requests, and the entry may go first.
-    const PendingJsCallBack pending = *it;
-    const bool failed = !checkIpcResult(result, nullptr, nullptr);
-    const bool finished = failed || result.values.value(QStringLiteral("msg_finished")).toBool();
-    if (failed)
-        ailog::warning(name, QStringLiteral("%1, taskId: %2, fail to request").arg(prefix(), taskId));
-    // A finished request goes whether or not there is a callback to call.
-    if (finished) {
-        ailog::info(name, QStringLiteral("%1, taskId: %2, response is finished").arg(prefix(), taskId));
-        m_requestIdJsCallBack.remove(taskId);
-    }
-    if (pending.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: jsCallBackFunc is empty").arg(prefix()));
-        return;
-    }
-    const QVariantMap data = ipcResultData(result, {{QStringLiteral("task_id"), taskId}});
-    kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));
+    m_requests.deliver(taskId, result);
 }

@@ -9,6 +9,7 @@
 #include <sornavel/sornavel.h>
 
 #include "client/derazeviverezosessionproxy.h"
+#include "ipcapi/kipcrequestcore.h"
 #include "jsobject/kjscall.h"
 
 // The chat session of one copilot instance: opens and closes it through its own session
@@ -62,5 +63,5 @@ private:
     QString m_chatSessionEstablishedTaskId;
     QString m_chatSessionClosedTaskId;
     QVariantMap m_params;
-    QMap<QString, PendingJsCallBack> m_requestIdJsCallBack;
+    ipccore::RequestCore m_requests; // the messages' callbacks, by task id
 };

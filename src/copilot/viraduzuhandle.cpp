@@ -38,10 +38,36 @@ QString isEmpty(const char* name)
     return QStringLiteral("%1 is empty").arg(QLatin1String(name));
 }
 
+// The answers of the session list and of a reported history, in the copilot's words.
+ipccore::AnswerWording historyWording(const QString& copilotId, const char* slot, const char* member)
+{
+    const QString prefix = ailog::copilotPrefix(copilotId);
+    const QString name = QLatin1String(member);
+    ipccore::AnswerWording wording;
+    wording.func = func(slot);
+    wording.received = prefix + QStringLiteral(", taskId: {task}, result: {result}");
+    wording.noTaskId = QStringLiteral("taskId is empty");
+    wording.unknownTaskId = prefix + QStringLiteral(", requestId is not in ") + name;
+    wording.failed = prefix + QStringLiteral(", fail to request, errorCode: {code}, errorMessage: {message}");
+    wording.noCallback = prefix + QStringLiteral(", ") + name + QStringLiteral(" is empty");
+    wording.taskIdInData = false;
+    return wording;
+}
+
 } // namespace
 
 VIraduzuHandle::VIraduzuHandle(const QVariantMap& params, QObject* parent)
-    : QObject(parent), m_copilotId(QStringLiteral("copilot_%1").arg(createCompactUuid())), m_params(params)
+    : VIraduzuHandle(QStringLiteral("copilot_%1").arg(createCompactUuid()), params, parent)
+{
+}
+
+VIraduzuHandle::VIraduzuHandle(const QString& copilotId, const QVariantMap& params, QObject* parent)
+    : QObject(parent),
+      m_getUserSessListJsCb(historyWording(copilotId, "onGetUserSessListCallback", "m_getUserSessListJsCb")),
+      m_reportSessMsgHistoryJsCb(
+          historyWording(copilotId, "onReportSessMsgHistoryCallback", "m_reportSessMsgHistoryJsCb")),
+      m_copilotId(copilotId),
+      m_params(params)
 {
     monitorWebviewDestroy();
     createComponentCopilot(m_params);

@@ -10,6 +10,7 @@
 
 #include <sornavel/sornavel.h>
 
+#include "ipcapi/kipcrequestcore.h"
 #include "jsobject/kjscall.h"
 
 class KChatSessionHandle;
@@ -79,6 +80,7 @@ public slots:
     void onWebviewDestory();
 
 private:
+    VIraduzuHandle(const QString& copilotId, const QVariantMap& params, QObject* parent);
     using LocalEventHandler = QVariant (VIraduzuHandle::*)(const QVariantMap&);
     QVariant createBubbleIdForEvent(const QVariantMap& params);
 
@@ -88,10 +90,6 @@ private:
                          int* status);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
-    // One answer to the request under taskId in callbacks (task id to the callback of its
-    // call); the answer that ends the request removes the entry.
-    void deliverIpcAnswer(const QString& func, const char* fieldName, QMap<QString, PendingJsCallBack>& callbacks,
-                          const QString& taskId, const mirelo::VIraduzuIpcResult& result);
     static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);
 
     QSharedPointer<KChatSessionHandle> m_chatSessionHandle;
@@ -100,10 +98,10 @@ private:
     PendingJsCallBack m_eventNotifyJsCb;
     PendingJsCallBack m_replyQuestionJsCb;
     PendingJsCallBack m_sceneNotifyJsCb;
-    // Keyed by task id: with two calls in flight, each answer finds its own call's callback.
-    QMap<QString, PendingJsCallBack> m_getUserSessListJsCb;
+    // By task id: with two calls in flight, each answer finds its own call's callback.
+    ipccore::RequestCore m_getUserSessListJsCb;
     PendingJsCallBack m_getSessMsgHistoryJsCb;
-    QMap<QString, PendingJsCallBack> m_reportSessMsgHistoryJsCb;
+    ipccore::RequestCore m_reportSessMsgHistoryJsCb;
     PendingJsCallBack m_quoteNotifyJsCb;
     QMap<QString, PendingJsCallBack> m_triggerBubbleJsCbs;
     QString m_copilotId;

@@ -69,7 +69,7 @@ int VIraduzuHandle::getUserSessList(kjs::Call& call)
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_getUserSessListJsCb.insert(taskId, call.pendingCallback(1));
+            m_getUserSessListJsCb.wait(taskId, call.pendingCallback(1));
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
@@ -101,7 +101,7 @@ int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
         if (taskId.isEmpty())
             errorText = QStringLiteral("taskId is empty");
         else
-            m_reportSessMsgHistoryJsCb.insert(taskId, call.pendingCallback(1));
+            m_reportSessMsgHistoryJsCb.wait(taskId, call.pendingCallback(1));
     }
     if (!errorText.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
@@ -124,53 +124,14 @@ int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)
     return call.ok();
 }
 
-void VIraduzuHandle::deliverIpcAnswer(const QString& name, const char* fieldName,
-                                      QMap<QString, PendingJsCallBack>& callbacks, const QString& taskId,
-                                      const mirelo::VIraduzuIpcResult& result)
-{
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(ailog::copilotPrefix(m_copilotId), taskId,
-                               KJSApiUtil::convertQVariantMapToJsonString(result.values)));
-    if (taskId.isEmpty()) {
-        ailog::warning(name, QStringLiteral("taskId is empty"));
-        return;
-    }
-    const auto found = callbacks.constFind(taskId);
-    if (found == callbacks.constEnd()) {
-        ailog::warning(name, QStringLiteral("%1, requestId is not in %2")
-                                 .arg(ailog::copilotPrefix(m_copilotId), QLatin1String(fieldName)));
-        return;
-    }
-    // A copy: the callback may start new requests and so change the map.
-    const PendingJsCallBack callback = found.value();
-    QString errorCode;
-    QString errorMessage;
-    const bool failed = !checkIpcResult(result, &errorCode, &errorMessage);
-    if (failed) {
-        ailog::warning(name, QStringLiteral("%1, fail to request, errorCode: %2, errorMessage: %3")
-                                 .arg(ailog::copilotPrefix(m_copilotId), errorCode, errorMessage));
-    }
-    // As with every request: a failed answer, or one with "msg_finished", is its last.
-    if (failed || result.values.value(QStringLiteral("msg_finished")).toBool())
-        callbacks.remove(taskId);
-    if (callback.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(name, QStringLiteral("%1, %2 is empty").arg(ailog::copilotPrefix(m_copilotId),
-                                                                   QLatin1String(fieldName)));
-        return;
-    }
-    deliver(callback, ipcResultData(result));
-}
-
 void VIraduzuHandle::onGetUserSessListCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    deliverIpcAnswer(func("onGetUserSessListCallback"), "m_getUserSessListJsCb", m_getUserSessListJsCb, taskId,
-                     result);
+    m_getUserSessListJsCb.deliver(taskId, result);
 }
 
 void VIraduzuHandle::onReportSessMsgHistoryCallback(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    deliverIpcAnswer(func("onReportSessMsgHistoryCallback"), "m_reportSessMsgHistoryJsCb", m_reportSessMsgHistoryJsCb,
-                     taskId, result);
+    m_reportSessMsgHistoryJsCb.deliver(taskId, result);
 }
 
 void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)

@@ -49,31 +49,58 @@ bool readPayload(const RequestPolicy& policy, kjs::Call& call, RequestInput& inp
     return true;
 }
 
-// From the task id on: report it, keep the callback, answer {"task_id": ...}.
-int finishSend(const QString& func, const QString& taskId, RequestIdMap& requests, kjs::Call& call)
-{
-    ailog::info(func, QStringLiteral("taskId: %1").arg(taskId));
-    if (taskId.isEmpty())
-        return call.fail(QStringLiteral("taskId is empty"));
-    requests.insert(taskId, call.pendingCallback(1));
-    call.ok({{QStringLiteral("task_id"), taskId}});
-    return 1;
-}
-
 QString extText(const RequestInput& input)
 {
     return KJSApiUtil::convertQVariantMapToJsonString(input.ext);
 }
 
+// The wording's text with its {names} filled in one pass (a value is never read again).
+QString filled(const QString& text, const QMap<QString, QString>& values)
+{
+    QString out;
+    int from = 0;
+    while (from < text.size()) {
+        const int open = text.indexOf(QLatin1Char('{'), from);
+        const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('}'), open);
+        if (close < 0)
+            break;
+        const auto value = values.constFind(text.mid(open + 1, close - open - 1));
+        out += text.mid(from, open - from);
+        out += value != values.constEnd() ? *value : text.mid(open, close - open + 1);
+        from = close + 1;
+    }
+    return out + text.mid(from);
+}
+
 } // namespace
+
+AnswerWording AnswerWording::ofHandle(const QString& handleName)
+{
+    AnswerWording wording;
+    wording.func = qualified(handleName, "onHandleResponseResult");
+    wording.received = QStringLiteral("response request");
+    wording.noTaskId = QStringLiteral("taskId is empty");
+    wording.unknownTaskId = QStringLiteral("requestId is not in m_requestIdJsCallBack");
+    wording.failed = QStringLiteral("fail to request, errorCode: {code}, errorMessage: {message}");
+    wording.finished = QStringLiteral("response is finished");
+    wording.noCallback = QStringLiteral("jsCallBackFunc is empty");
+    return wording;
+}
+
+RequestCore::RequestCore(AnswerWording wording) : m_wording(std::move(wording)) {}
+
+void logStart(const QString& handleName, const QString& name)
+{
+    ailog::info(handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+}
 
 QString responseSlot()
 {
     return QStringLiteral("onHandleResponseResult");
 }
 
-int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
-                 RequestIdMap& requests, kjs::Call& call)
+int RequestCore::unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation,
+                              const SendFunction& send, kjs::Call& call, const QString& owner)
 {
     const QString func = qualified(policy.handleName, "unifyCopilotClientRequest");
     if (!checkArguments(policy.check, call))
@@ -91,10 +118,11 @@ int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOp
     const SendOutcome outcome = send(input);
     if (!outcome.proxyFound)
         return call.fail(policy.noProxyText);
-    return finishSend(func, outcome.taskId, requests, call);
+    return finishSend(func, outcome.taskId, call, owner);
 }
 
-int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests, kjs::Call& call)
+int RequestCore::genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
+                                const QString& owner)
 {
     const QString func = qualified(policy.handleName, "copilotIpcAsyncCall");
     ailog::info(func, QStringLiteral("start reqeust"));
@@ -114,7 +142,35 @@ int genericRequest(const RequestPolicy& policy, const SendFunction& send, Reques
     const SendOutcome outcome = send(input);
     if (!outcome.proxyFound)
         return call.fail(policy.noProxyText);
-    return finishSend(func, outcome.taskId, requests, call);
+    return finishSend(func, outcome.taskId, call, owner);
+}
+
+// From the task id on: report it, keep the callback, answer {"task_id": ...}.
+int RequestCore::finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner)
+{
+    ailog::info(func, QStringLiteral("taskId: %1").arg(taskId));
+    if (!wait(taskId, call.pendingCallback(1), owner))
+        return call.fail(QStringLiteral("taskId is empty"));
+    call.ok({{QStringLiteral("task_id"), taskId}});
+    return 1;
+}
+
+bool RequestCore::wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner)
+{
+    if (taskId.isEmpty())
+        return false;
+    m_waiting.insert(taskId, Waiting{callback, owner});
+    return true;
+}
+
+void RequestCore::dropOwnedBy(const QString& owner)
+{
+    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+        if (it->owner == owner)
+            it = m_waiting.erase(it);
+        else
+            ++it;
+    }
 }
 
 mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject)
@@ -133,41 +189,46 @@ QGenericArgument ipcArgument(const mirelo::VIraduzuIpcArg& arg)
     return QGenericArgument("const mirelo::VIraduzuIpcArg&", &arg);
 }
 
-void deliverResponse(const QString& handleName, RequestIdMap& requests, const QString& taskId,
-                     const mirelo::VIraduzuIpcResult& result)
+void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult& result)
 {
-    const QString func = qualified(handleName, "onHandleResponseResult");
-    ailog::info(func, QStringLiteral("response request"));
+    const AnswerWording& w = m_wording;
+    QMap<QString, QString> values{{QStringLiteral("task"), taskId}};
+    const auto line = [&values](const QString& text) { return filled(text, values); };
+    values.insert(QStringLiteral("result"), KJSApiUtil::convertQVariantMapToJsonString(result.values));
+    ailog::info(w.func, line(w.received));
     if (taskId.isEmpty()) {
-        ailog::warning(func, QStringLiteral("taskId is empty"));
+        ailog::warning(w.func, line(w.noTaskId));
         return;
     }
-    const auto found = requests.constFind(taskId);
-    if (found == requests.constEnd()) {
-        ailog::warning(func, QStringLiteral("requestId is not in m_requestIdJsCallBack"));
+    const auto found = m_waiting.constFind(taskId);
+    if (found == m_waiting.constEnd()) {
+        ailog::warning(w.func, line(w.unknownTaskId));
         return;
     }
     // A copy: the callback may start new requests and so change the map.
-    const PendingJsCallBack pending = found.value();
+    const PendingJsCallBack pending = found->callback;
     QString errorCode;
     QString errorMessage;
     const bool failed = !copilotutils::checkIpcResult(result, &errorCode, &errorMessage);
     const bool finished = failed || result.values.value(QStringLiteral("msg_finished")).toBool();
     if (failed) {
-        ailog::warning(func, QStringLiteral("fail to request, errorCode: %1, errorMessage: %2")
-                                 .arg(errorCode, errorMessage));
+        values.insert(QStringLiteral("code"), errorCode);
+        values.insert(QStringLiteral("message"), errorMessage);
+        ailog::warning(w.func, line(w.failed));
     }
     // A finished request goes whether or not there is a callback to call.
     if (finished) {
-        ailog::info(func, QStringLiteral("response is finished"));
-        requests.remove(taskId);
+        if (!w.finished.isEmpty())
+            ailog::info(w.func, line(w.finished));
+        m_waiting.remove(taskId);
     }
     if (pending.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(func, QStringLiteral("jsCallBackFunc is empty"));
+        ailog::warning(w.func, line(w.noCallback));
         return;
     }
-
-    pending.call(true, QString(), copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}}));
+    pending.call(true, QString(),
+                 w.taskIdInData ? copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}})
+                                : copilotutils::ipcResultData(result));
 }
 
 } // namespace ipccore

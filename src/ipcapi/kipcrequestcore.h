@@ -1,12 +1,16 @@
 #pragma once
 
-// What the four IPC API handles share: reading a request from the page's JSON object,
-// sending it through a proxy, keeping the page callback under the task id, and
-// delivering every answer (streamed or final) to that callback.
+// The one send-and-answer path of the module: reading a request from the page's JSON
+// object, sending it through a proxy, keeping the page callback under the task id, and
+// delivering every answer (streamed or final) to its own request's callback. The four IPC
+// API handles, the chat sessions and a copilot's session list and history each hold one
+// RequestCore; only the words of their log lines differ (AnswerWording).
 
 #include <functional>
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
@@ -16,9 +20,6 @@
 #include "jsobject/kjscall.h"
 
 namespace ipccore {
-
-// Task id to the callback waiting for its answers.
-using RequestIdMap = QMap<QString, PendingJsCallBack>;
 
 // The slot every handle names when it sends.
 QString responseSlot();
@@ -61,23 +62,91 @@ struct SendOutcome
 };
 using SendFunction = std::function<SendOutcome(const RequestInput&)>;
 
-// A named request. Logs under "<handle>::unifyCopilotClientRequest"; answers 1.
-// With operationRequired, a missing operation fails with "callFucntion is null".
-int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation, const SendFunction& send,
-                 RequestIdMap& requests, kjs::Call& call);
+// How one family words the lines of its answers. Each text may hold {task} (the task
+// id), {result} (the answer as JSON text), {code} and {message} (a failed answer's).
+struct AnswerWording
+{
+    QString func;          // qualified name of the answering slot
+    QString received;      // info, first
+    QString noTaskId;      // warning
+    QString unknownTaskId; // warning: no request waits under the id
+    QString failed;        // warning: the answer carries an error code
+    QString finished;      // info: the answer is the request's last; empty, not written
+    QString noCallback;    // warning: the request was sent without a callback
+    bool taskIdInData = true; // the callback's data carries "task_id"
 
-// The generic call: the IPC method is the page's "action". Logs under
-// "<handle>::copilotIpcAsyncCall", starting with "start reqeust"; answers 1.
-int genericRequest(const RequestPolicy& policy, const SendFunction& send, RequestIdMap& requests, kjs::Call& call);
+    // The IPC families' words, under "<handle>::onHandleResponseResult".
+    static AnswerWording ofHandle(const QString& handleName);
+};
+
+// The requests waiting for answers, by task id, and the path both ways.
+class RequestCore
+{
+public:
+    explicit RequestCore(AnswerWording wording);
+
+    // A named request. Logs under "<handle>::unifyCopilotClientRequest"; answers 1.
+    // With operationRequired, a missing operation fails with "callFucntion is null". The
+    // owner (e.g. a chat session key) names whose requests dropOwnedBy drops.
+    int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation,
+                     const SendFunction& send, kjs::Call& call, const QString& owner = QString());
+    // The generic call: the IPC method is the page's "action". Logs under
+    // "<handle>::copilotIpcAsyncCall", starting with "start reqeust"; answers 1.
+    int genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
+                       const QString& owner = QString());
+
+    // Keeps the callback (empty for a request sent without one) until the request's last
+    // answer; a repeated task id replaces the waiting callback. False, keeping nothing,
+    // for an empty task id.
+    bool wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner = QString());
+    // Forgets the owner's waiting requests at once, releasing their callbacks: their
+    // answers can no longer arrive.
+    void dropOwnedBy(const QString& owner);
+    // One answer for the request under taskId: to its callback, as (true, "", data). A
+    // failed answer or one with "msg_finished" is the last and removes the entry.
+    void deliver(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
+
+    int size() const { return int(m_waiting.size()); }
+    bool isEmpty() const { return m_waiting.isEmpty(); }
+    bool isWaiting(const QString& taskId) const { return m_waiting.contains(taskId); }
+
+private:
+    struct Waiting
+    {
+        PendingJsCallBack callback;
+        QString owner;
+    };
+    int finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner);
+
+    AnswerWording m_wording;
+    QMap<QString, Waiting> m_waiting;
+};
+
+// The process's handle of class T: made on first use as a child of the application object
+// (with the answers' type registered for queued slots); null without an application.
+template <class T>
+T* applicationHandle()
+{
+    static QPointer<T> handle;
+    if (!handle && QCoreApplication::instance()) {
+        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+        handle = new T(QCoreApplication::instance());
+    }
+    return handle;
+}
+
+// "<handle>::<name>", "start reqeust": the first line of a page's named request.
+void logStart(const QString& handleName, const QString& name);
+
+// Declares a handle's named request `name`: the page's method of that name, sent through
+// the proxy operation of the same name by the handle's startRequest.
+#define TESSIVANE_IPC_REQUEST(Proxy, name)                                                                      \
+    int name(kjs::Call& call) { return startRequest(QStringLiteral(#name), &Proxy::name, call); }
 
 // The record of a generic call: method = the action; "data" the text (or the JSON
 // object when dataAsObject), "source", and "ext" as a JSON object.
 mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject);
 // How the record travels to a proxy's generic call.
 QGenericArgument ipcArgument(const mirelo::VIraduzuIpcArg& arg);
-
-// One answer for the request under taskId; logs under "<handle>::onHandleResponseResult".
-void deliverResponse(const QString& handleName, RequestIdMap& requests, const QString& taskId,
-                     const mirelo::VIraduzuIpcResult& result);
 
 } // namespace ipccore

@@ -1,10 +1,5 @@
 #include "viraduzuipcclientapihandle.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-#include "host/kailog.h"
-
 namespace {
 
 const ipccore::RequestPolicy& policy()
@@ -17,18 +12,16 @@ const ipccore::RequestPolicy& policy()
 
 } // namespace
 
-VIraduzuIpcClientApiHandle::VIraduzuIpcClientApiHandle(QObject* parent) : QObject(parent) {}
+VIraduzuIpcClientApiHandle::VIraduzuIpcClientApiHandle(QObject* parent)
+    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
+{
+}
 
 VIraduzuIpcClientApiHandle::~VIraduzuIpcClientApiHandle() = default;
 
 VIraduzuIpcClientApiHandle* VIraduzuIpcClientApiHandle::instance()
 {
-    static QPointer<VIraduzuIpcClientApiHandle> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new VIraduzuIpcClientApiHandle(QCoreApplication::instance());
-    }
-    return handle;
+    return ipccore::applicationHandle<VIraduzuIpcClientApiHandle>();
 }
 
 DErazeviVerezoProxy* VIraduzuIpcClientApiHandle::copilotClientProxy()
@@ -38,10 +31,9 @@ DErazeviVerezoProxy* VIraduzuIpcClientApiHandle::copilotClientProxy()
     return m_copilotClientProxy.get();
 }
 
-int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                             kjs::Call& call)
+int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation operation, kjs::Call& call)
 {
-    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ipccore::logStart(policy().handleName, name);
     return unifyCopilotClientRequest(operation, call);
 }
 
@@ -55,7 +47,7 @@ int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operati
                                                               input.source,
                                                               QJsonValue(QJsonObject::fromVariantMap(input.ext)))};
     };
-    return ipccore::unifyRequest(policy(), true, operation != nullptr, send, m_requestIdJsCallBack, call);
+    return m_requests.unifyRequest(policy(), true, operation != nullptr, send, call);
 }
 
 int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(kjs::Call& call)
@@ -68,11 +60,11 @@ int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(kjs::Call& call)
         return ipccore::SendOutcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, call);
+    return m_requests.genericRequest(policy(), send, call);
 }
 
 void VIraduzuIpcClientApiHandle::onHandleResponseResult(const QString& taskId,
                                                         const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
+    m_requests.deliver(taskId, result);
 }

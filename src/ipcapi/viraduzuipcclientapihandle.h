@@ -8,7 +8,7 @@
 #include "ipcapi/kipcrequestcore.h"
 
 // Serves CopilotIpcClient: named requests and the generic call through one
-// DErazeviVerezoProxy, answers delivered through the request-id map.
+// DErazeviVerezoProxy, answers delivered through its request core.
 class VIraduzuIpcClientApiHandle : public QObject
 {
     Q_OBJECT
@@ -18,33 +18,27 @@ public:
 
     // Created on first use as a child of the application object; null without one.
     static VIraduzuIpcClientApiHandle* instance();
+    explicit VIraduzuIpcClientApiHandle(QObject* parent);
     ~VIraduzuIpcClientApiHandle() override;
 
-#define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(kjs::Call& call)                                                                                    \
-    {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &DErazeviVerezoProxy::name, call);                            \
-    }
-    TESSIVANE_IPC_REQUEST(getGuideContent)
-    TESSIVANE_IPC_REQUEST(getPromptTplList)
-    TESSIVANE_IPC_REQUEST(getGuessTplList)
-    TESSIVANE_IPC_REQUEST(getChatSession)
-    TESSIVANE_IPC_REQUEST(sendCompletionMsg)
-    TESSIVANE_IPC_REQUEST(chatMsgComment)
-    TESSIVANE_IPC_REQUEST(commitTask)
-#undef TESSIVANE_IPC_REQUEST
-
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, getGuideContent)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, getPromptTplList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, getGuessTplList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, getChatSession)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, sendCompletionMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, chatMsgComment)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoProxy, commitTask)
     int copilotIpcAsyncCall(kjs::Call& call);
+    // A named request without its start line; a null operation fails.
     int unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call);
 
 private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
-    explicit VIraduzuIpcClientApiHandle(QObject* parent);
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     DErazeviVerezoProxy* copilotClientProxy();
 
     std::unique_ptr<DErazeviVerezoProxy> m_copilotClientProxy;
-    ipccore::RequestIdMap m_requestIdJsCallBack;
+    ipccore::RequestCore m_requests;
 };

@@ -18,7 +18,7 @@ const ipccore::RequestPolicy& policy()
 } // namespace
 
 VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
-    : QObject(parent)
+    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
 {
 }
 
@@ -26,12 +26,7 @@ VIraduzuIpcClientInstructionCenterApiHandle::~VIraduzuIpcClientInstructionCenter
 
 VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterApiHandle::instance()
 {
-    static QPointer<VIraduzuIpcClientInstructionCenterApiHandle> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new VIraduzuIpcClientInstructionCenterApiHandle(QCoreApplication::instance());
-    }
-    return handle;
+    return ipccore::applicationHandle<VIraduzuIpcClientInstructionCenterApiHandle>();
 }
 
 VIraduzuInstructionCenterProxy* VIraduzuIpcClientInstructionCenterApiHandle::instructionCenterProxy()
@@ -44,7 +39,7 @@ VIraduzuInstructionCenterProxy* VIraduzuIpcClientInstructionCenterApiHandle::ins
 int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& name, ProxyOperation operation,
                                                               kjs::Call& call)
 {
-    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ipccore::logStart(policy().handleName, name);
     return unifyCopilotClientRequest(operation, call);
 }
 
@@ -59,11 +54,11 @@ int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(Proxy
         return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
                                                               ipccore::responseSlot(), input.source, ext)};
     };
-    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, call);
+    return m_requests.unifyRequest(policy(), false, operation != nullptr, send, call);
 }
 
 void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,
                                                                          const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
+    m_requests.deliver(taskId, result);
 }

@@ -17,25 +17,20 @@ public:
                                                                        QJsonObject&);
 
     static VIraduzuIpcClientInstructionCenterApiHandle* instance();
+    explicit VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent);
     ~VIraduzuIpcClientInstructionCenterApiHandle() override;
 
-#define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(kjs::Call& call)                                                                                    \
-    {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &VIraduzuInstructionCenterProxy::name, call);                 \
-    }
-    TESSIVANE_IPC_REQUEST(instructionCreate)
-    TESSIVANE_IPC_REQUEST(instructionEdit)
-    TESSIVANE_IPC_REQUEST(instructionDelete)
-    TESSIVANE_IPC_REQUEST(instructionDetails)
-    TESSIVANE_IPC_REQUEST(instructionManagerUpdate)
-    TESSIVANE_IPC_REQUEST(instructionManagerList)
-    TESSIVANE_IPC_REQUEST(instructionOperation)
-    TESSIVANE_IPC_REQUEST(instructionList)
-    TESSIVANE_IPC_REQUEST(instructionComposition)
-    TESSIVANE_IPC_REQUEST(instructionCategory)
-    TESSIVANE_IPC_REQUEST(instructionApply)
-#undef TESSIVANE_IPC_REQUEST
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionCreate)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionEdit)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionDelete)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionDetails)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionManagerUpdate)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionManagerList)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionOperation)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionList)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionComposition)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionCategory)
+    TESSIVANE_IPC_REQUEST(VIraduzuInstructionCenterProxy, instructionApply)
 
     int unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call);
 
@@ -43,10 +38,9 @@ private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
-    explicit VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent);
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     VIraduzuInstructionCenterProxy* instructionCenterProxy();
 
     std::unique_ptr<VIraduzuInstructionCenterProxy> m_copilotClientInstructionCenterProxy;
-    ipccore::RequestIdMap m_requestIdJsCallBack;
+    ipccore::RequestCore m_requests;
 };

@@ -38,7 +38,10 @@ int answerMap(kjs::Call& call, const QVariantMap& map)
 
 } // namespace
 
-VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent) : QObject(parent) {}
+VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent)
+    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
+{
+}
 
 VIraduzuIpcClientRequestApiHandle::~VIraduzuIpcClientRequestApiHandle()
 {
@@ -47,12 +50,7 @@ VIraduzuIpcClientRequestApiHandle::~VIraduzuIpcClientRequestApiHandle()
 
 VIraduzuIpcClientRequestApiHandle* VIraduzuIpcClientRequestApiHandle::instance()
 {
-    static QPointer<VIraduzuIpcClientRequestApiHandle> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new VIraduzuIpcClientRequestApiHandle(QCoreApplication::instance());
-    }
-    return handle;
+    return ipccore::applicationHandle<VIraduzuIpcClientRequestApiHandle>();
 }
 
 DErazeviVerezoRequestProxy* VIraduzuIpcClientRequestApiHandle::copilotClientRequestProxy()
@@ -65,7 +63,7 @@ DErazeviVerezoRequestProxy* VIraduzuIpcClientRequestApiHandle::copilotClientRequ
 int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOperation operation,
                                                     kjs::Call& call)
 {
-    ailog::info(policy().handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
+    ipccore::logStart(policy().handleName, name);
     return unifyCopilotClientRequest(operation, call);
 }
 
@@ -79,7 +77,7 @@ int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation 
         return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
                                                               input.source, QJsonObject::fromVariantMap(input.ext))};
     };
-    return ipccore::unifyRequest(policy(), false, operation != nullptr, send, m_requestIdJsCallBack, call);
+    return m_requests.unifyRequest(policy(), false, operation != nullptr, send, call);
 }
 
 int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
@@ -94,7 +92,7 @@ int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
         return ipccore::SendOutcome{
             true, m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
     };
-    return ipccore::genericRequest(policy(), send, m_requestIdJsCallBack, call);
+    return m_requests.genericRequest(policy(), send, call);
 }
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
@@ -139,5 +137,5 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
 void VIraduzuIpcClientRequestApiHandle::onHandleResponseResult(const QString& taskId,
                                                                const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(policy().handleName, m_requestIdJsCallBack, taskId, result);
+    m_requests.deliver(taskId, result);
 }

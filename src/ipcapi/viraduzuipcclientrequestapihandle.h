@@ -19,21 +19,16 @@ public:
                                                                    const QString&, const QJsonObject&);
 
     static VIraduzuIpcClientRequestApiHandle* instance();
+    explicit VIraduzuIpcClientRequestApiHandle(QObject* parent);
     ~VIraduzuIpcClientRequestApiHandle() override;
 
-#define TESSIVANE_IPC_REQUEST(name)                                                                              \
-    int name(kjs::Call& call)                                                                                    \
-    {                                                                                                            \
-        return startRequest(QStringLiteral(#name), &DErazeviVerezoRequestProxy::name, call);                     \
-    }
-    TESSIVANE_IPC_REQUEST(getGuideContent)
-    TESSIVANE_IPC_REQUEST(getGuessTplList)
-    TESSIVANE_IPC_REQUEST(getPromptTplList)
-    TESSIVANE_IPC_REQUEST(getPresetList)
-    TESSIVANE_IPC_REQUEST(getUserSessList)
-    TESSIVANE_IPC_REQUEST(getSessMsgHistory)
-    TESSIVANE_IPC_REQUEST(chatFilePdf2Xml)
-#undef TESSIVANE_IPC_REQUEST
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getGuideContent)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getGuessTplList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getPromptTplList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getPresetList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getUserSessList)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, getSessMsgHistory)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoRequestProxy, chatFilePdf2Xml)
 
     int copilotIpcAsyncCall(kjs::Call& call);
     int getCopilotSceneConfig(kjs::Call& call);
@@ -44,11 +39,10 @@ private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
-    explicit VIraduzuIpcClientRequestApiHandle(QObject* parent);
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
     DErazeviVerezoRequestProxy* copilotClientRequestProxy();
 
     std::unique_ptr<DErazeviVerezoRequestProxy> m_copilotClientRequestProxy;
     QPointer<DErazeviVerezoSessionProxy> m_copilotIpcCallProxy;
-    ipccore::RequestIdMap m_requestIdJsCallBack;
+    ipccore::RequestCore m_requests;
 };

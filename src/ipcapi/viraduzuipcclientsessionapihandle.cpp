@@ -1,8 +1,5 @@
 #include "viraduzuipcclientsessionapihandle.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
 #include "ipcapi/kjobjcopilotipcclientsession.h"
@@ -29,7 +26,10 @@ QString func(const char* operation)
 
 } // namespace
 
-VIraduzuIpcClientSessionApiHandle::VIraduzuIpcClientSessionApiHandle(QObject* parent) : QObject(parent) {}
+VIraduzuIpcClientSessionApiHandle::VIraduzuIpcClientSessionApiHandle(QObject* parent)
+    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(handleName()))
+{
+}
 
 VIraduzuIpcClientSessionApiHandle::~VIraduzuIpcClientSessionApiHandle()
 {
@@ -41,19 +41,13 @@ VIraduzuIpcClientSessionApiHandle::~VIraduzuIpcClientSessionApiHandle()
 
 VIraduzuIpcClientSessionApiHandle* VIraduzuIpcClientSessionApiHandle::instance()
 {
-    static QPointer<VIraduzuIpcClientSessionApiHandle> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new VIraduzuIpcClientSessionApiHandle(QCoreApplication::instance());
-    }
-    return handle;
+    return ipccore::applicationHandle<VIraduzuIpcClientSessionApiHandle>();
 }
 
-int VIraduzuIpcClientSessionApiHandle::startRequest(const QString& name, bool dataRequired, ProxyOperation operation,
-                                                    kjs::Call& call)
+int VIraduzuIpcClientSessionApiHandle::startRequest(const QString& name, ProxyOperation operation, kjs::Call& call)
 {
-    ailog::info(handleName() + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-    return unifyCopilotClientRequest(dataRequired, operation, call);
+    ipccore::logStart(handleName(), name);
+    return unifyCopilotClientRequest(operation != &DErazeviVerezoSessionProxy::closeSession, operation, call);
 }
 
 int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(bool dataRequired, ProxyOperation operation,
@@ -64,14 +58,11 @@ int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(bool dataRequir
         DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
         if (!proxy || !operation)
             return ipccore::SendOutcome{};
-        const ipccore::SendOutcome outcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
-                                                                     ipccore::responseSlot(), input.source,
-                                                                     QJsonObject::fromVariantMap(input.ext))};
-        noteSessionRequest(chatSessionKey, outcome);
-        return outcome;
+        return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
+                                                              ipccore::responseSlot(), input.source,
+                                                              QJsonObject::fromVariantMap(input.ext))};
     };
-    return ipccore::unifyRequest(policy(dataRequired), false, operation != nullptr, send, m_requestIdJsCallBack,
-                                 call);
+    return m_requests.unifyRequest(policy(dataRequired), false, operation != nullptr, send, call, chatSessionKey);
 }
 
 int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(kjs::Call& call)
@@ -82,12 +73,10 @@ int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(kjs::Call& call)
         if (!proxy)
             return ipccore::SendOutcome{};
         const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, true);
-        const ipccore::SendOutcome outcome{
+        return ipccore::SendOutcome{
             true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
-        noteSessionRequest(chatSessionKey, outcome);
-        return outcome;
     };
-    return ipccore::genericRequest(policy(true), send, m_requestIdJsCallBack, call);
+    return m_requests.genericRequest(policy(true), send, call, chatSessionKey);
 }
 
 int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(kjs::Call& call)
@@ -123,22 +112,8 @@ void VIraduzuIpcClientSessionApiHandle::destroySessionProxy(const QString& chatS
     if (!proxy)
         return;
     m_sessionProxies.remove(chatSessionKey);
-    for (auto it = m_requestSessionKeys.begin(); it != m_requestSessionKeys.end();) {
-        if (it.value() == chatSessionKey) {
-            m_requestIdJsCallBack.remove(it.key());
-            it = m_requestSessionKeys.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    m_requests.dropOwnedBy(chatSessionKey);
     delete proxy;
-}
-
-void VIraduzuIpcClientSessionApiHandle::noteSessionRequest(const QString& chatSessionKey,
-                                                           const ipccore::SendOutcome& outcome)
-{
-    if (!outcome.taskId.isEmpty())
-        m_requestSessionKeys.insert(outcome.taskId, chatSessionKey);
 }
 
 int VIraduzuIpcClientSessionApiHandle::getChatSessionId(kjs::Call& call)
@@ -156,7 +131,5 @@ int VIraduzuIpcClientSessionApiHandle::getChatSessionId(kjs::Call& call)
 void VIraduzuIpcClientSessionApiHandle::onHandleResponseResult(const QString& taskId,
                                                                const mirelo::VIraduzuIpcResult& result)
 {
-    ipccore::deliverResponse(handleName(), m_requestIdJsCallBack, taskId, result);
-    if (!m_requestIdJsCallBack.contains(taskId))
-        m_requestSessionKeys.remove(taskId);
+    m_requests.deliver(taskId, result);
 }

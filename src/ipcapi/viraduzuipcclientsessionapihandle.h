@@ -7,7 +7,8 @@
 #include "ipcapi/kipcrequestcore.h"
 
 // Serves CopilotIpcClient.Session: one session proxy per chat session key, made by
-// create and deleted by destroy; one request-id map for all sessions.
+// create and deleted by destroy; one request core for all sessions, each request owned by
+// its session's key.
 class VIraduzuIpcClientSessionApiHandle : public QObject
 {
     Q_OBJECT
@@ -16,29 +17,25 @@ public:
                                                                    const QString&, const QJsonObject&);
 
     static VIraduzuIpcClientSessionApiHandle* instance();
+    explicit VIraduzuIpcClientSessionApiHandle(QObject* parent);
     ~VIraduzuIpcClientSessionApiHandle() override;
 
-#define TESSIVANE_IPC_SESSION_REQUEST(name, dataRequired)                                                        \
-    int name(kjs::Call& call)                                                                                    \
-    {                                                                                                            \
-        return startRequest(QStringLiteral(#name), dataRequired, &DErazeviVerezoSessionProxy::name, call);       \
-    }
-    TESSIVANE_IPC_SESSION_REQUEST(getChatSession, true)
-    TESSIVANE_IPC_SESSION_REQUEST(closeSession, false)
-    TESSIVANE_IPC_SESSION_REQUEST(sendCompletionMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatMsgComment, true)
-    TESSIVANE_IPC_SESSION_REQUEST(paperFormatting, true)
-    TESSIVANE_IPC_SESSION_REQUEST(sendCompletionVyMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatFileCreateMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatPdfMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatDocMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatImageMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(createMsgHistory, true)
-    TESSIVANE_IPC_SESSION_REQUEST(deleteMsgHistory, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatFileChatArticleMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatVyCreateMsg, true)
-    TESSIVANE_IPC_SESSION_REQUEST(chatVyInsightMsg, true)
-#undef TESSIVANE_IPC_SESSION_REQUEST
+    // The session's named requests; all but closeSession need their data object.
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, getChatSession)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, closeSession)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, sendCompletionMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatMsgComment)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, paperFormatting)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, sendCompletionVyMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatFileCreateMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatFileChatPdfMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatFileChatDocMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatFileChatImageMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, createMsgHistory)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, deleteMsgHistory)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatFileChatArticleMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatVyCreateMsg)
+    TESSIVANE_IPC_REQUEST(DErazeviVerezoSessionProxy, chatVyInsightMsg)
 
     int createCopilotClientSessionProxy(kjs::Call& call);
     // The methods below act on the session of the key the object carries (its user data).
@@ -51,15 +48,11 @@ private slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
-    explicit VIraduzuIpcClientSessionApiHandle(QObject* parent);
-    int startRequest(const QString& name, bool dataRequired, ProxyOperation operation, kjs::Call& call);
+    int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
+    // Deletes the session's proxy and drops its pending requests at once: their answers
+    // can never arrive once the proxy is gone.
     void destroySessionProxy(const QString& chatSessionKey);
 
-    // Remembers which session a request went through, so that destroying that session
-    // drops its pending entries: their answers can never arrive once its proxy is gone.
-    void noteSessionRequest(const QString& chatSessionKey, const ipccore::SendOutcome& outcome);
-
     QMap<QString, DErazeviVerezoSessionProxy*> m_sessionProxies;
-    ipccore::RequestIdMap m_requestIdJsCallBack;
-    QMap<QString, QString> m_requestSessionKeys; // task id to chat session key, while pending
+    ipccore::RequestCore m_requests;
 };

@@ -26,7 +26,7 @@ protected:
     }
 
     // A named request straight through the core, with a send step that answers taskId.
-    int send(ipccore::RequestIdMap& requests, const QString& taskId, int functionId, CallResult* out)
+    int send(ipccore::RequestCore& requests, const QString& taskId, int functionId, CallResult* out)
     {
         const ipccore::RequestPolicy policy{QStringLiteral("CoreProbe"), ipccore::ArgsCheck::Standard,
                                             ipccore::DataForm::Text, QStringLiteral("no proxy")};
@@ -35,7 +35,7 @@ protected:
         JSApiArguments arguments{int(items.size()), items.data()};
         const JSCallContext context = pageContext();
         kjs::Call call(ipcClient(), &context, &arguments, &out->result, &out->error);
-        out->status = ipccore::unifyRequest(policy, true, true, step, requests, call);
+        out->status = requests.unifyRequest(policy, true, true, step, call);
         return out->status;
     }
 };
@@ -71,7 +71,7 @@ QString taskIdOf(const CallResult& r)
 
 TEST_F(IpcRequestCoreTest, ARepeatedTaskIdReplacesTheWaitingCallback)
 {
-    ipccore::RequestIdMap requests;
+    ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));
     CallResult first;
     CallResult second;
     send(requests, QStringLiteral("same"), 1, &first);
@@ -82,7 +82,7 @@ TEST_F(IpcRequestCoreTest, ARepeatedTaskIdReplacesTheWaitingCallback)
 
     mirelo::VIraduzuIpcResult finished;
     finished.values.insert(QStringLiteral("msg_finished"), true);
-    ipccore::deliverResponse(QStringLiteral("CoreProbe"), requests, QStringLiteral("same"), finished);
+    requests.deliver(QStringLiteral("same"), finished);
     EXPECT_TRUE(requests.isEmpty());
     ASSERT_EQ(core().calls.size(), 1u);
     EXPECT_EQ(functionId(core().calls.front().function), 2);
@@ -90,7 +90,7 @@ TEST_F(IpcRequestCoreTest, ARepeatedTaskIdReplacesTheWaitingCallback)
 
 TEST_F(IpcRequestCoreTest, EmptyTaskIdStoresNothing)
 {
-    ipccore::RequestIdMap requests;
+    ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));
     CallResult r;
     send(requests, QString(), 1, &r);
     expectFailure(r, QStringLiteral("taskId is empty"), "empty task id");
@@ -209,4 +209,70 @@ TEST_F(IpcRequestCoreTest, SessionOperationsLogTheirKey)
     EXPECT_EQ(query.lines(QStringLiteral("tessivane")),
               QStringList{infoLine(prefix + QStringLiteral("getChatSessionId"), QStringLiteral("chatSessionKey: ") + key)});
     EXPECT_EQ(call(session, QStringLiteral("destroy")).status, 0);
+}
+
+TEST_F(IpcRequestCoreTest, DroppingAnOwnerForgetsOnlyItsRequests)
+{
+    ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));
+    const JSCallContext page = pageContext();
+    ASSERT_TRUE(requests.wait(QStringLiteral("a1"), PendingJsCallBack{page, function(1)}, QStringLiteral("a")));
+    ASSERT_TRUE(requests.wait(QStringLiteral("a2"), PendingJsCallBack{page, function(2)}, QStringLiteral("a")));
+    ASSERT_TRUE(requests.wait(QStringLiteral("b1"), PendingJsCallBack{page, function(3)}, QStringLiteral("b")));
+    EXPECT_FALSE(requests.wait(QString(), PendingJsCallBack{page, function(4)}, QStringLiteral("a")));
+    EXPECT_EQ(requests.size(), 3);
+
+    requests.dropOwnedBy(QStringLiteral("a"));
+    EXPECT_EQ(requests.size(), 1);
+    EXPECT_TRUE(requests.isWaiting(QStringLiteral("b1")));
+
+    mirelo::VIraduzuIpcResult finished;
+    finished.values.insert(QStringLiteral("msg_finished"), true);
+    requests.deliver(QStringLiteral("a1"), finished); // dropped: nobody is called
+    EXPECT_TRUE(core().calls.empty());
+    requests.deliver(QStringLiteral("b1"), finished);
+    ASSERT_EQ(core().calls.size(), 1u);
+    EXPECT_EQ(functionId(core().calls.front().function), 3);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+TEST_F(IpcRequestCoreTest, AWordingNamesItsLinesAndMayLeaveTheTaskIdOutOfTheData)
+{
+    ipccore::AnswerWording wording;
+    wording.func = QStringLiteral("Probe::answer");
+    wording.received = QStringLiteral("got {task}: {result}");
+    wording.noTaskId = QStringLiteral("no id");
+    wording.unknownTaskId = QStringLiteral("{task} unknown {other}");
+    wording.failed = QStringLiteral("{task} failed {code}/{message}");
+    wording.noCallback = QStringLiteral("nobody");
+    wording.taskIdInData = false;
+    ipccore::RequestCore requests(wording);
+
+    mirelo::VIraduzuIpcResult failed;
+    failed.values.insert(QStringLiteral("error_code"), QStringLiteral("{message}"));
+    failed.values.insert(QStringLiteral("error_message"), QStringLiteral("m"));
+    LogCapture log;
+    requests.deliver(QStringLiteral("t0"), failed);
+    EXPECT_TRUE(log.contains(QStringLiteral("Probe::answer, warning: t0 unknown {other}")))
+        << "names the wording does not know stay as they are";
+
+    ASSERT_TRUE(requests.wait(QStringLiteral("t1"), PendingJsCallBack{pageContext(), function(5)}));
+    requests.deliver(QStringLiteral("t1"), failed);
+    EXPECT_TRUE(log.contains(QStringLiteral("Probe::answer, warning: t1 failed {message}/m")))
+        << "a value is put in once, never read for names again";
+    EXPECT_TRUE(requests.isEmpty()) << "a failed answer is the last";
+    ASSERT_EQ(core().calls.size(), 1u);
+    const CallbackArgs answer = callbackArgs(core().calls.front());
+    EXPECT_TRUE(answer.success);
+    EXPECT_FALSE(answer.data.contains(QStringLiteral("task_id")));
+    EXPECT_EQ(answer.data.value(QStringLiteral("error_code")).toString(), QStringLiteral("{message}"));
+
+    ASSERT_TRUE(requests.wait(QStringLiteral("t2"), PendingJsCallBack{}));
+    mirelo::VIraduzuIpcResult last;
+    last.values.insert(QStringLiteral("msg_finished"), true);
+    requests.deliver(QStringLiteral("t2"), last);
+    EXPECT_TRUE(log.contains(QStringLiteral("Probe::answer, warning: nobody")));
+    EXPECT_TRUE(requests.isEmpty()) << "the last answer removes a request sent without a callback too";
+    requests.deliver(QString(), last);
+    EXPECT_TRUE(log.contains(QStringLiteral("Probe::answer, warning: no id")));
+    EXPECT_EQ(core().calls.size(), 1u);
 }
