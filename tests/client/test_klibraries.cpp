@@ -65,7 +65,7 @@ TEST_F(LibraryRegistry, AddonRootSelectsAnotherInstallation)
 TEST_F(LibraryRegistry, LibraryNamesMustBeBareFileNames)
 {
     KLibraries* libraries = KLibraries::getInstance();
-    for (const QString name : {QStringLiteral("../pelquist/sornavel"), QStringLiteral("pelquist/sornavel"),
+    for (const QString& name : {QStringLiteral("../pelquist/sornavel"), QStringLiteral("pelquist/sornavel"),
                                QStringLiteral(".."), QString()}) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_FALSE(libraries->loadPluginByDllName("pelquist", name, "./addons/other"));

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(ServiceAnswers, StreamedAnswersArriveInOrderOnTheUiThread)
 {
-    for (const QString method : {QStringLiteral("send_completion_msg"), QStringLiteral("send_completion_vy_msg")}) {
+    for (const QString& method : {QStringLiteral("send_completion_msg"), QStringLiteral("send_completion_vy_msg")}) {
         SCOPED_TRACE(method.toStdString());
         AnswerSink sink;
         DErazeviVerezoSessionProxy proxy(nullptr, QStringLiteral("s"));

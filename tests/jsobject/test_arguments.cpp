@@ -134,8 +134,9 @@ TEST(ArgumentReaders, JsonObjects)
         Args a({c.value});
         KComPtr<IJSONValue> value = kjs::readJson(&a.arguments, 0);
         EXPECT_EQ(bool(value), c.found) << c.name;
-        if (value)
+        if (value) {
             EXPECT_EQ(value->getString("data", ""), "x") << c.name;
+        }
     }
 }
 

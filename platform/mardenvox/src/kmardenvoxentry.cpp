@@ -34,7 +34,7 @@ QString KMardenvoxEntry::showProtocolWidget(QWidget* parent, const QString& sour
     QVariantMap question{{QStringLiteral("method"), QStringLiteral("showProtocolWidget")},
                          {QStringLiteral("source"), source},
                          {QStringLiteral("parent"), QVariant::fromValue<QObject*>(parent)}};
-    return take(answer, question, receiver, slotName, [answer](QObject* target, const char* slot, const QString& requestId) {
+    return take(answer, question, receiver, slotName, [answer](QObject* target, const char* slot, const QString&) {
         QMetaObject::invokeMethod(target, slot, Qt::DirectConnection, Q_ARG(bool, answer.value));
     });
 }

@@ -1,0 +1,65 @@
+// The host's JSON object: members keep their first position, names are found by index.
+
+#include <gtest/gtest.h>
+
+#include <orvlite/kjsonobject.h>
+
+namespace {
+
+using orvlite::KJsonObject;
+
+QStringList keysOf(KJsonObject* object)
+{
+    QStringList keys;
+    object->getKeys(keys);
+    return keys;
+}
+
+TEST(KJsonObject, ReplacingAMemberKeepsItsPlace)
+{
+    KJsonObject* object = KJsonObject::create();
+    object->setInt(QStringLiteral("b"), 1);
+    object->setInt(QStringLiteral("a"), 2);
+    object->setString(QStringLiteral("b"), QStringLiteral("again"));
+    EXPECT_EQ(keysOf(object), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(object->size(), 2);
+    EXPECT_EQ(object->getString(QStringLiteral("b"), QString()), QStringLiteral("again"));
+    EXPECT_EQ(object->getInt(QStringLiteral("a"), 0), 2);
+    EXPECT_FALSE(object->contains(QStringLiteral("c")));
+    EXPECT_EQ(object->getInt(QStringLiteral("c"), -7), -7);
+    object->Release();
+}
+
+TEST(KJsonObject, ClearForgetsEveryName)
+{
+    KJsonObject* object = KJsonObject::create();
+    for (int i = 0; i < 5; ++i)
+        object->setInt(QStringLiteral("k%1").arg(i), i);
+    object->clear();
+    EXPECT_EQ(object->size(), 0);
+    EXPECT_FALSE(object->contains(QStringLiteral("k3")));
+    object->setInt(QStringLiteral("k3"), 33);
+    object->setInt(QStringLiteral("k0"), 30);
+    EXPECT_EQ(keysOf(object), (QStringList{QStringLiteral("k3"), QStringLiteral("k0")}));
+    EXPECT_EQ(object->getInt(QStringLiteral("k3"), 0), 33);
+    EXPECT_EQ(object->getInt(QStringLiteral("k0"), 0), 30);
+    object->Release();
+}
+
+TEST(KJsonObject, ManyMembersAreFoundInTheirOrder)
+{
+    KJsonObject* object = KJsonObject::create();
+    for (int i = 0; i < 20000; ++i)
+        object->setInt(QStringLiteral("key%1").arg(i), i);
+    object->setInt(QStringLiteral("key123"), -1);
+    ASSERT_EQ(object->size(), 20000);
+    QVector<KJSVariant> names(3), values(3);
+    object->getEntries(3, names.data(), values.data());
+    EXPECT_EQ(names.at(2).bstrText(), QStringLiteral("key2"));
+    EXPECT_EQ(object->getInt(QStringLiteral("key19999"), 0), 19999);
+    EXPECT_EQ(object->getInt(QStringLiteral("key123"), 0), -1);
+    EXPECT_EQ(keysOf(object).at(123), QStringLiteral("key123"));
+    object->Release();
+}
+
+} // namespace
