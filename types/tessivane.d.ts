@@ -31,7 +31,7 @@ declare namespace tessivane {
         error_message?: string;
         /** True on the last answer of a request: the stream has ended. */
         msg_finished?: boolean;
-        /** The answer's content, parsed when it is JSON text. */
+        /** The answer's content: a JSON object or array arrives parsed, any other text as the text itself. */
         data?: any;
         [key: string]: any;
     }
@@ -142,14 +142,15 @@ declare namespace tessivane {
         /** One listener per event and session: a second add replaces the first. */
         addChatSessionEstablistedListener(listener: Callback<ChatSessionEstablished>): Result;
         removeChatSessionEstablistedListener(): Result;
-        /** The listener receives the close answer's entries ("data" as an object). */
+        /** The listener receives the close answer's entries ("data" parsed as in Answer). */
         addChatSessionClosedListener(listener: Callback<Answer>): Result;
         removeChatSessionClosedListener(): Result;
         /** "" until the session is established. */
         getChatSessionId(): Result<{ chat_sess_id: string }>;
         /** Sends "get_chat_session"; the outcome reaches the established listener. */
         establishChatSession(arg: { platform_info: JsonObject }): Result<undefined>;
-        /** Sends "close_session"; the outcome reaches the closed listener. */
+        /** Sends "close_session"; the outcome reaches the closed listener. Without an established
+         *  (or pending) session it fails at once and sends nothing. */
         closeChatSession(): Result<undefined>;
         /** "data" is the JSON text of the message. */
         chatMsgComment: Send<{ data: string; source?: string }>;

@@ -183,32 +183,30 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
     if (!call.jsonArgs())
         return 1;
     const QString data = call.jsonText(QStringLiteral("data"));
-    QString errorText;
+    ipccore::RequestCore::Sent sent;
     if (data.isEmpty()) {
-        errorText = QStringLiteral("data param is empty");
+        sent.error = QStringLiteral("data param is empty");
     } else {
         const QString source = call.jsonText(QStringLiteral("source"));
         ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
                               .arg(prefix(), QStringLiteral("data"), data, QStringLiteral("source"), source));
-        if (m_copilotClientSessionProxy) {
+        const auto step = [&] {
             const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
                 JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,
                 QJsonObject());
             ailog::info(name, longTaskLine ? QStringLiteral("%1, taskId: %2").arg(prefix(), taskId)
                                            : QStringLiteral("taskId: %1").arg(taskId));
-            if (taskId.isEmpty()) {
-                errorText = QStringLiteral("taskId is empty");
-            } else {
-                m_requests.wait(taskId, call.pendingCallback(1));
-                call.ok({{QStringLiteral("task_id"), taskId}});
-            }
-        } else {
-            errorText = QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established");
-        }
+            return taskId;
+        };
+        sent = m_requests.send(!m_copilotClientSessionProxy.isNull(),
+                               QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established"),
+                               step, call);
     }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        call.fail(errorText);
+    if (!sent.error.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), sent.error));
+        call.fail(sent.error);
+    } else {
+        call.ok({{QStringLiteral("task_id"), sent.taskId}});
     }
     return 1;
 }

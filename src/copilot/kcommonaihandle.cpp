@@ -35,11 +35,8 @@ KCommonAIHandle* KCommonAIHandle::instance()
 int KCommonAIHandle::createCopilot(kjs::Call& call)
 {
     QVariantMap params;
-    if (call.count() > 0) {
-        if (!call.jsonArgs())
-            return 1;
-        params = call.jsonMap();
-    }
+    if (!call.optionalJsonMap(&params))
+        return 1;
     ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"),
                 QStringLiteral("params: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(params)));
     VIraduzuHandle* handle = createCopilotHandle(params);

@@ -132,11 +132,8 @@ int VIraduzuHandle::getChatSession(kjs::Call& call)
     if (m_chatSessionHandle)
         return call.fail(QStringLiteral("chatSession has been created"));
     QVariantMap params;
-    if (call.count() > 0) {
-        if (!call.jsonArgs())
-            return 1;
-        params = call.jsonMap();
-    }
+    if (!call.optionalJsonMap(&params))
+        return 1;
     ailog::info(func("getChatSession"),
                 QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
     createChatSessionHandle(params);

@@ -88,6 +88,8 @@ private:
     // False when the call must end with the status already set in *status.
     bool readHistoryArgs(const QString& func, kjs::Call& call, QVariantMap* map, QString* data, QString* source,
                          int* status);
+    // The end of a history request: the error (a warning and the failure) or success.
+    int answerSent(const QString& name, const ipccore::RequestCore::Sent& sent, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
     static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);

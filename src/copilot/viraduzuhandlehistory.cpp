@@ -44,6 +44,15 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
     return true;
 }
 
+int VIraduzuHandle::answerSent(const QString& name, const ipccore::RequestCore::Sent& sent, kjs::Call& call)
+{
+    if (!sent.error.isEmpty()) {
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
+        return call.fail(sent.error);
+    }
+    return call.ok();
+}
+
 int VIraduzuHandle::getUserSessList(kjs::Call& call)
 {
     const QString name = func("getUserSessList");
@@ -53,29 +62,21 @@ int VIraduzuHandle::getUserSessList(kjs::Call& call)
     int status = 1;
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
-
     if (!m_copilotClientRequestProxy)
         m_copilotClientRequestProxy.reset(new DErazeviVerezoRequestProxy(QString()));
-    QString errorText;
-    if (!m_copilotClientRequestProxy) {
-        errorText = QStringLiteral("m_copilotClientRequestProxy is null");
-    } else {
+    const auto step = [&] {
         const QString request = JsonHelper::convertQJsonToString(
             buildSessionListRequest(JsonHelper::convertStringToQJson(data), m_copilotId));
         const QString taskId = m_copilotClientRequestProxy->getUserSessList(
             request, this, QStringLiteral("onGetUserSessListCallback"), source, QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
                               .arg(ailog::copilotPrefix(m_copilotId), taskId, request));
-        if (taskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-        else
-            m_getUserSessListJsCb.wait(taskId, call.pendingCallback(1));
-    }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        return call.fail(errorText);
-    }
-    return call.ok();
+        return taskId;
+    };
+    return answerSent(name,
+                      m_getUserSessListJsCb.send(m_copilotClientRequestProxy != nullptr,
+                                                 QStringLiteral("m_copilotClientRequestProxy is null"), step, call),
+                      call);
 }
 
 int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
@@ -87,27 +88,19 @@ int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
     int status = 1;
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
-
     if (!m_copilotMsgHistoryProxy)
         m_copilotMsgHistoryProxy.reset(new VIraduzuMsgHistoryProxy(nullptr));
-    QString errorText;
-    if (!m_copilotMsgHistoryProxy) {
-        errorText = QStringLiteral("m_copilotMsgHistoryProxy is null");
-    } else {
+    const auto step = [&] {
         const QString taskId = m_copilotMsgHistoryProxy->createMsgHistory(
             JsonHelper::convertStringToQJson(data), this, QStringLiteral("onReportSessMsgHistoryCallback"), source,
             QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2").arg(ailog::copilotPrefix(m_copilotId), taskId));
-        if (taskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-        else
-            m_reportSessMsgHistoryJsCb.wait(taskId, call.pendingCallback(1));
-    }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), errorText));
-        return call.fail(errorText);
-    }
-    return call.ok();
+        return taskId;
+    };
+    return answerSent(name,
+                      m_reportSessMsgHistoryJsCb.send(m_copilotMsgHistoryProxy != nullptr,
+                                                      QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call),
+                      call);
 }
 
 int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)

@@ -155,6 +155,17 @@ int RequestCore::finishSend(const QString& func, const QString& taskId, kjs::Cal
     return 1;
 }
 
+RequestCore::Sent RequestCore::send(bool hasProxy, const QString& noProxyText, const std::function<QString()>& step,
+                                    kjs::Call& call, const QString& owner)
+{
+    if (!hasProxy)
+        return {QString(), noProxyText};
+    const QString taskId = step();
+    if (!wait(taskId, call.pendingCallback(1), owner))
+        return {taskId, QStringLiteral("taskId is empty")};
+    return {taskId, QString()};
+}
+
 bool RequestCore::wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner)
 {
     if (taskId.isEmpty())

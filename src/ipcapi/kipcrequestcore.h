@@ -95,6 +95,18 @@ public:
     int genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
                        const QString& owner = QString());
 
+    // The send step every family shares once it has read its request: without a proxy
+    // the error is noProxyText; the family's step sends and answers the task id (and logs
+    // it in its own words); an empty one is the error "taskId is empty"; otherwise the
+    // callback of argument 2 waits under it.
+    struct Sent
+    {
+        QString taskId;
+        QString error; // empty when the request went out
+    };
+    Sent send(bool hasProxy, const QString& noProxyText, const std::function<QString()>& step, kjs::Call& call,
+              const QString& owner = QString());
+
     // Keeps the callback (empty for a request sent without one) until the request's last
     // answer; a repeated task id replaces the waiting callback. False, keeping nothing,
     // for an empty task id.

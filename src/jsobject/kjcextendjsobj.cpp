@@ -23,49 +23,51 @@ IJSEventDispatcher* dispatcherOf(IJSExtentionObject* object)
     return base ? base->eventDispatcher() : nullptr;
 }
 
-int addEventListener(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                     KJSVariant*, KJSVariant* error)
+// The object's event dispatcher: "empty dispatcher" without one, or (not Required) a
+// quiet status 0.
+template <bool Required>
+struct EventDispatcher
 {
-    const QString name = kjs::readText(arguments, 0);
-    IJSEventDispatcher* dispatcher = dispatcherOf(object);
-    if (!dispatcher)
-        return kjs::setError(error, QStringLiteral("empty dispatcher"));
-    return dispatcher->addListener(name, context, kjs::readValue(arguments, 1), error);
+    static IJSEventDispatcher* find(kjs::Call& call)
+    {
+        IJSEventDispatcher* dispatcher = dispatcherOf(call.object());
+        if (!dispatcher) {
+            if (Required)
+                call.error(QStringLiteral("empty dispatcher"));
+            else
+                call.refuse(0);
+        }
+        return dispatcher;
+    }
+};
+
+int addEventListener(IJSEventDispatcher* dispatcher, kjs::Call& call)
+{
+    return dispatcher->addListener(call.text(0), call.context(), call.callback(1), call.errorValue());
 }
 
-int removeEventListener(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
-                        KJSVariant*, KJSVariant* error)
+int removeEventListener(IJSEventDispatcher* dispatcher, kjs::Call& call)
 {
-    const QString name = kjs::readText(arguments, 0);
-    IJSEventDispatcher* dispatcher = dispatcherOf(object);
-    if (!dispatcher)
-        return kjs::setError(error, QStringLiteral("empty dispatcher"));
-    return dispatcher->removeListener(name, context, kjs::readValue(arguments, 1), error);
+    return dispatcher->removeListener(call.text(0), call.context(), call.callback(1), call.errorValue());
 }
 
-int dispatchEvent(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments, KJSVariant*,
-                  KJSVariant*)
+int dispatchEvent(IJSEventDispatcher* dispatcher, kjs::Call& call)
 {
-    const QString name = kjs::readText(arguments, 0);
+    const QString name = call.text(0);
     const JSCallContext emptyContext = JSCallContext::empty();
     const JSCallContext* chosen = &emptyContext;
-    if (kjs::argCount(arguments) < 2 || kjs::readBool(arguments, 1))
-        chosen = context;
+    if (call.count() < 2 || call.boolean(1))
+        chosen = call.context();
     KJSVariantList list;
-    for (int i = 2; i < kjs::argCount(arguments); ++i)
-        list.append(arguments->items[i]);
-    if (IJSEventDispatcher* dispatcher = dispatcherOf(object))
-        dispatcher->dispatch(name, chosen, list);
+    for (int i = 2; i < call.count(); ++i)
+        list.append(call.arguments()->items[i]);
+    dispatcher->dispatch(name, chosen, list);
     return 0;
 }
 
-int getAllEventInfo(IJSExtentionObject* object, const JSCallContext*, JSApiArguments*, KJSVariant* result,
-                    KJSVariant* error)
+int getAllEventInfo(IJSEventDispatcher* dispatcher, kjs::Call& call)
 {
-    IJSEventDispatcher* dispatcher = dispatcherOf(object);
-    if (!dispatcher)
-        return kjs::setError(error, QStringLiteral("empty dispatcher"));
-    return dispatcher->getAllEventInfo(result);
+    return dispatcher->getAllEventInfo(call.result());
 }
 
 } // namespace
@@ -132,15 +134,16 @@ namespace kjs {
 
 KJSMemberList eventMembers()
 {
+    using On = Bind<EventDispatcher<true>>;
     return {
-        method(L"addEventListener", kPlainFlags, VT_EMPTY, &addEventListener,
+        method(L"addEventListener", kPlainFlags, VT_EMPTY, On::to<&addEventListener>,
                {textParam(L"eventName"), callbackParam(L"callback")}),
-        method(L"removeEventListener", kPlainFlags, VT_EMPTY, &removeEventListener,
+        method(L"removeEventListener", kPlainFlags, VT_EMPTY, On::to<&removeEventListener>,
                {textParam(L"eventName"), callbackParam(L"callback", JSParamOptional)}),
-        method(L"dispatchEvent", kPlainFlags, VT_EMPTY, &dispatchEvent,
+        method(L"dispatchEvent", kPlainFlags, VT_EMPTY, Bind<EventDispatcher<false>>::to<&dispatchEvent>,
                {textParam(L"eventName"), param(VT_BOOL, JSParamOptional, L"isInsidePlugin"),
                 param(VT_VARIANT, JSParamRest)}),
-        method(L"getAllEventInfo", kPlainFlags, VT_SAFEARRAY, &getAllEventInfo),
+        method(L"getAllEventInfo", kPlainFlags, VT_SAFEARRAY, On::to<&getAllEventInfo>),
     };
 }
 

@@ -2,15 +2,16 @@
 
 // The extension-object framework every JavaScript object of the module is built on.
 //
-//   KJCKS_RefCountWarp<IJSExtentionObject>   reference count
-//   KJCUnknownWarp<IJSExtentionObject>       QueryInterface
+//   KJCUnknownWarp<IJSExtentionObject>       identity and reference count (oleauto::KComObject)
 //   KJCExtentionObjBase                      user-data pointer, mark, routing
 //   KJCExtendJsObj<T>                        per class: class id, member table   (plain objects)
 //   KJCExtendJsObj_EventBase<T>              event dispatcher
 //   KJCExtendJsEventObj<T>                   the four event methods              (event objects)
 //   KJCExtendJsObj_VaraintUserData<T>        one user-data value                 (id-carrying objects)
 //
-// A class T derives from one of the three leaves and supplies `static KJSMemberList members()`.
+// A class T derives from one of the three leaves and supplies `static KJSMemberList members()`,
+// its member table (kjsmembers.h): each method bound to `int Handle::name(kjs::Call&)` of
+// the handle that does the work (kjscall.h). Start there.
 
 #include <atomic>
 #include <new>

@@ -1,6 +1,7 @@
 #pragma once
 
-// What every handler does with its arguments, results and errors.
+// The readers and writers below kjs::Call (kjscall.h), which handlers use instead; these
+// serve the framework and code that holds raw arguments.
 
 #include <QString>
 #include <QVariantMap>

@@ -20,6 +20,17 @@ bool Call::jsonArgs() const
     return KJSApiUtil::isJsonArgs(m_arguments, m_error);
 }
 
+bool Call::optionalJsonMap(QVariantMap* map)
+{
+    map->clear();
+    if (count() == 0)
+        return true;
+    if (!jsonArgs())
+        return false;
+    *map = jsonMap();
+    return true;
+}
+
 IJSONValue* Call::json()
 {
     if (!m_jsonRead) {

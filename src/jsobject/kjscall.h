@@ -44,6 +44,10 @@ public:
     // The text of the object's user data (an id or key); empty without one.
     QString userData() const { return userDataText(m_object); }
 
+    // Without arguments an empty map; otherwise argument 1 must be a JSON object (else
+    // jsonArgs' refusal and false), read into the map.
+    bool optionalJsonMap(QVariantMap* map);
+
     // Argument 1 as a JSON object, or null; read on first use.
     IJSONValue* json();
     // The same as a map; empty without one.

@@ -153,13 +153,20 @@ int invokeMember(Handle* handle, Member member, Call& call)
 {
     return (handle->*member)(call);
 }
+// The framework's own handlers work on an interface they do not own: `int f(Handle*, kjs::Call&)`.
+template <class Handle>
+int invokeMember(Handle* handle, int (*function)(Handle*, Call&), Call& call)
+{
+    return function(handle, call);
+}
 template <class Handle, class Subject, class Member>
 int invokeMember(const HandleFor<Handle, Subject>& found, Member member, Call& call)
 {
     return (found.handle->*member)(found.subject, call);
 }
 
-// The host-facing handler of `int Handle::member(kjs::Call&)`: builds the call, finds the
+// The host-facing handler of `int Handle::member(kjs::Call&)` (or of the two other forms
+// above): builds the call, finds the
 // handle, runs the member; when the lookup refused, its status (1 unless it chose another).
 template <class Lookup, auto Member>
 int boundMember(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,

@@ -234,3 +234,29 @@ TEST_F(CallTest, LookupsRefuseInTheirOrderAndTheMemberNeverRuns)
     }
     EXPECT_EQ(target.runs, 0);
 }
+
+TEST(CallObject, OptionalJsonMapTakesNoArgumentsButRefusesANonObject)
+{
+    const struct Case
+    {
+        const char* name;
+        KJSVariantList items;
+        bool accepted;
+        QString error;
+        int members;
+    } cases[] = {
+        {"no argument", {}, true, "", 0},
+        {"an object", {json({{"a", 1}})}, true, "", 1},
+        {"a number", {KJSVariant::fromInt(3)}, false, "empty json obj", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Args a(c.items);
+        KJSVariant result, error;
+        kjs::Call call(nullptr, nullptr, &a.arguments, &result, &error);
+        QVariantMap map{{"stale", 1}};
+        EXPECT_EQ(call.optionalJsonMap(&map), c.accepted);
+        EXPECT_EQ(error.bstrText(), c.error);
+        EXPECT_EQ(map.size(), c.members);
+    }
+}

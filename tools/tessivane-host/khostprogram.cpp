@@ -72,16 +72,19 @@ int KHostProgram::run()
 
     int status = 0;
     int passed = 0, failed = 0;
+    bool unloadable = false;
     for (KHostPage* page : qAsConst(m_pages)) {
         passed += page->passed();
         failed += page->failed();
+        unloadable = unloadable || page->exitCode() == KHostPage::LoadFailure;
         if (status == 0 && page->exitCode() != 0)
             status = page->exitCode();
     }
     if (m_options.testMode) {
         std::printf("%d passed, %d failed\n", passed, failed);
         std::fflush(stdout);
-        status = failed > 0 ? 1 : status;
+        // A test file that cannot be loaded is a usage matter (2), as in a normal run.
+        status = unloadable ? int(KHostPage::LoadFailure) : failed > 0 ? 1 : status;
     }
     shutdown();
     return status;

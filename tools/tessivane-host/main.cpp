@@ -33,7 +33,8 @@ int main(int argc, char** argv)
             "  0    every page ended well (with --test: every test passed)\n"
             "  1    an uncaught exception (with --test: a test failed)\n"
             "  2    a usage error, or a page, the scenario, the module or the log file\n"
-            "       that cannot be read, loaded or written (a page with a syntax error)\n"
+            "       that cannot be read, loaded or written (a page with a syntax error;\n"
+            "       with --test too)\n"
             "  3    a page ran into its time-out\n"
             "  N    the code a page gave host.exit(N)\n"
             "With several pages, the first page's non-zero status counts."));
