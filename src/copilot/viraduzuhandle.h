@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -88,8 +90,11 @@ private:
     // False when the call must end with the status already set in *status.
     bool readHistoryArgs(const QString& func, kjs::Call& call, QVariantMap* map, QString* data, QString* source,
                          int* status);
-    // The end of a history request: the error (a warning and the failure) or success.
-    int answerSent(const QString& name, const ipccore::RequestCore::Sent& sent, kjs::Call& call);
+    // What the session list and the history report share: the checks, the request core's
+    // send step around the family's own (which sends and logs the task id), the answer.
+    using HistoryStep = std::function<QString(const QString& func, const QString& data, const QString& source)>;
+    int historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
+                       const QString& noProxyText, const HistoryStep& step, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
     static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);

@@ -44,8 +44,18 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
     return true;
 }
 
-int VIraduzuHandle::answerSent(const QString& name, const ipccore::RequestCore::Sent& sent, kjs::Call& call)
+int VIraduzuHandle::historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
+                                   const QString& noProxyText, const HistoryStep& step, kjs::Call& call)
 {
+    const QString name = func(operation);
+    QVariantMap map;
+    QString data;
+    QString source;
+    int status = 1;
+    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
+        return status;
+    const ipccore::RequestCore::Sent sent =
+        requests.send(hasProxy, noProxyText, [&] { return step(name, data, source); }, call);
     if (!sent.error.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
         return call.fail(sent.error);
@@ -55,16 +65,10 @@ int VIraduzuHandle::answerSent(const QString& name, const ipccore::RequestCore::
 
 int VIraduzuHandle::getUserSessList(kjs::Call& call)
 {
-    const QString name = func("getUserSessList");
-    QVariantMap map;
-    QString data;
-    QString source;
-    int status = 1;
-    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
-        return status;
+    // Made before the checks: the proxy asks for its channel only when it first sends.
     if (!m_copilotClientRequestProxy)
         m_copilotClientRequestProxy.reset(new DErazeviVerezoRequestProxy(QString()));
-    const auto step = [&] {
+    const auto step = [this](const QString& name, const QString& data, const QString& source) {
         const QString request = JsonHelper::convertQJsonToString(
             buildSessionListRequest(JsonHelper::convertStringToQJson(data), m_copilotId));
         const QString taskId = m_copilotClientRequestProxy->getUserSessList(
@@ -73,34 +77,23 @@ int VIraduzuHandle::getUserSessList(kjs::Call& call)
                               .arg(ailog::copilotPrefix(m_copilotId), taskId, request));
         return taskId;
     };
-    return answerSent(name,
-                      m_getUserSessListJsCb.send(m_copilotClientRequestProxy != nullptr,
-                                                 QStringLiteral("m_copilotClientRequestProxy is null"), step, call),
-                      call);
+    return historyRequest("getUserSessList", m_getUserSessListJsCb, m_copilotClientRequestProxy != nullptr,
+                          QStringLiteral("m_copilotClientRequestProxy is null"), step, call);
 }
 
 int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
 {
-    const QString name = func("reportSessMsgHistory");
-    QVariantMap map;
-    QString data;
-    QString source;
-    int status = 1;
-    if (!readHistoryArgs(name, call, &map, &data, &source, &status))
-        return status;
     if (!m_copilotMsgHistoryProxy)
         m_copilotMsgHistoryProxy.reset(new VIraduzuMsgHistoryProxy(nullptr));
-    const auto step = [&] {
+    const auto step = [this](const QString& name, const QString& data, const QString& source) {
         const QString taskId = m_copilotMsgHistoryProxy->createMsgHistory(
             JsonHelper::convertStringToQJson(data), this, QStringLiteral("onReportSessMsgHistoryCallback"), source,
             QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2").arg(ailog::copilotPrefix(m_copilotId), taskId));
         return taskId;
     };
-    return answerSent(name,
-                      m_reportSessMsgHistoryJsCb.send(m_copilotMsgHistoryProxy != nullptr,
-                                                      QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call),
-                      call);
+    return historyRequest("reportSessMsgHistory", m_reportSessMsgHistoryJsCb, m_copilotMsgHistoryProxy != nullptr,
+                          QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call);
 }
 
 int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)

@@ -1,22 +1,19 @@
 #include "kjobjcopilotipcclientinstructioncenter.h"
 
+#include "ipcapi/kipcmembers.h"
 #include "ipcapi/viraduzuipcclientinstructioncenterapihandle.h"
 
 KJSMemberList KJObjCopilotIpcClientInstructionCenter::members()
 {
     using Handle = VIraduzuIpcClientInstructionCenterApiHandle;
     using On = kjs::Bind<kjs::BySingleton<&Handle::instance>>;
-    const auto request = {kjs::jsonParam(L"{data, source}"), kjs::callbackParam()};
-    const auto entry = [&request](const wchar_t* name, JSMethodHandler handler) {
-        return kjs::method(name, kjs::kAsyncMethodFlags, KJSHostObject, handler, request);
-    };
+    const auto entry = &ipcmembers::request;
     return {
         entry(L"instructionCreate", On::to<&Handle::instructionCreate>),
         entry(L"instructionEdit", On::to<&Handle::instructionEdit>),
         entry(L"instructionDelete", On::to<&Handle::instructionDelete>),
         entry(L"instructionDetails", On::to<&Handle::instructionDetails>),
-        entry(L"instructionManagerUpdate",
-              On::to<&Handle::instructionManagerUpdate>),
+        entry(L"instructionManagerUpdate", On::to<&Handle::instructionManagerUpdate>),
         entry(L"instructionManagerList", On::to<&Handle::instructionManagerList>),
         entry(L"instructionOperation", On::to<&Handle::instructionOperation>),
         entry(L"instructionList", On::to<&Handle::instructionList>),

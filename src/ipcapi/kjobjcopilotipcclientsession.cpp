@@ -1,5 +1,6 @@
 #include "kjobjcopilotipcclientsession.h"
 
+#include "ipcapi/kipcmembers.h"
 #include "ipcapi/viraduzuipcclientsessionapihandle.h"
 
 namespace {
@@ -26,39 +27,30 @@ struct WithKey
 KJSMemberList KJObjCopilotIpcClientSession::members()
 {
     using On = kjs::Bind<WithKey>;
-    const auto request = {kjs::jsonParam(L"{data, source}"), kjs::callbackParam()};
-    const auto message = [&request](const wchar_t* name, JSMethodHandler handler) {
-        return kjs::method(name, kjs::kAsyncMethodFlags, KJSHostObject, handler, request);
-    };
-    return {
-        kjs::method(L"create", kjs::kAsyncMethodFlags, VT_UNKNOWN,
-                    kjs::Bind<Creator>::to<&Handle::createCopilotClientSessionProxy>),
-        kjs::method(L"destroy", kjs::kAsyncMethodFlags, KJSHostObject,
-                    On::to<&Handle::destroyCopilotClientSessionProxy>),
-        kjs::method(L"ipcAsyncCall", kjs::kAsyncMethodFlags, KJSHostObject,
-                    On::to<&Handle::copilotIpcAsyncCall>,
-                    {kjs::jsonParam(L"{callMethod, action, data, source}"), kjs::callbackParam()}),
-        kjs::method(L"copilotIpcAsyncCall", kjs::kAsyncMethodFlags, KJSHostObject,
-                    On::to<&Handle::copilotIpcAsyncCall>,
-                    {kjs::jsonParam(L"{action, data, source}"), kjs::callbackParam()}),
-        kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject,
-                    On::to<&Handle::getChatSessionId>),
-        message(L"getChatSession", On::to<&Handle::getChatSession>),
-        message(L"closeSession", On::to<&Handle::closeSession>),
-        message(L"sendCompletionMsg", On::to<&Handle::sendCompletionMsg>),
-        message(L"chatMsgComment", On::to<&Handle::chatMsgComment>),
-        message(L"paperFormatting", On::to<&Handle::paperFormatting>),
-        message(L"sendCompletionVyMsg", On::to<&Handle::sendCompletionVyMsg>),
-        message(L"chatFileCreateMsg", On::to<&Handle::chatFileCreateMsg>),
-        message(L"chatFileChatPdfMsg", On::to<&Handle::chatFileChatPdfMsg>),
-        message(L"chatFileChatDocMsg", On::to<&Handle::chatFileChatDocMsg>),
-        message(L"chatFileChatImageMsg", On::to<&Handle::chatFileChatImageMsg>),
-        message(L"createMsgHistory", On::to<&Handle::createMsgHistory>),
-        message(L"deleteMsgHistory", On::to<&Handle::deleteMsgHistory>),
-        message(L"chatFileChatArticleMsg", On::to<&Handle::chatFileChatArticleMsg>),
-        message(L"chatVyCreateMsg", On::to<&Handle::chatVyCreateMsg>),
-        message(L"chatVyInsightMsg", On::to<&Handle::chatVyInsightMsg>),
-    };
+    using ipcmembers::request;
+    return kjs::concat({
+        {kjs::method(L"create", kjs::kAsyncMethodFlags, VT_UNKNOWN,
+                     kjs::Bind<Creator>::to<&Handle::createCopilotClientSessionProxy>),
+         kjs::method(L"destroy", kjs::kAsyncMethodFlags, KJSHostObject,
+                     On::to<&Handle::destroyCopilotClientSessionProxy>)},
+        ipcmembers::genericCall(On::to<&Handle::copilotIpcAsyncCall>),
+        {kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getChatSessionId>),
+         request(L"getChatSession", On::to<&Handle::getChatSession>),
+         request(L"closeSession", On::to<&Handle::closeSession>),
+         request(L"sendCompletionMsg", On::to<&Handle::sendCompletionMsg>),
+         request(L"chatMsgComment", On::to<&Handle::chatMsgComment>),
+         request(L"paperFormatting", On::to<&Handle::paperFormatting>),
+         request(L"sendCompletionVyMsg", On::to<&Handle::sendCompletionVyMsg>),
+         request(L"chatFileCreateMsg", On::to<&Handle::chatFileCreateMsg>),
+         request(L"chatFileChatPdfMsg", On::to<&Handle::chatFileChatPdfMsg>),
+         request(L"chatFileChatDocMsg", On::to<&Handle::chatFileChatDocMsg>),
+         request(L"chatFileChatImageMsg", On::to<&Handle::chatFileChatImageMsg>),
+         request(L"createMsgHistory", On::to<&Handle::createMsgHistory>),
+         request(L"deleteMsgHistory", On::to<&Handle::deleteMsgHistory>),
+         request(L"chatFileChatArticleMsg", On::to<&Handle::chatFileChatArticleMsg>),
+         request(L"chatVyCreateMsg", On::to<&Handle::chatVyCreateMsg>),
+         request(L"chatVyInsightMsg", On::to<&Handle::chatVyInsightMsg>)},
+    });
 }
 
 int KJObjCopilotIpcClientSession::emptySessionGetter(IJSExtentionObject*, const JSCallContext*, KJSVariant* result,

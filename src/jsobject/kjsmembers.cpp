@@ -29,6 +29,14 @@ KJSMember property(const wchar_t* name, JSPropertyGetter getter, quint32 flags, 
     return member;
 }
 
+KJSMemberList concat(std::initializer_list<KJSMemberList> parts)
+{
+    KJSMemberList all;
+    for (const KJSMemberList& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 void defineMembers(IJSRegistry* registry, JSMemberTable* table, const KJSMemberList& members)
 {
     if (!registry || !table)

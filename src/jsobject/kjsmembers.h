@@ -72,6 +72,9 @@ KJSMember method(const wchar_t* name, quint32 flags, qint32 resultType, JSMethod
 KJSMember property(const wchar_t* name, JSPropertyGetter getter, quint32 flags = kPlainFlags,
                    qint32 resultType = KJSHostObject);
 
+// A table made of parts, in order.
+KJSMemberList concat(std::initializer_list<KJSMemberList> parts);
+
 // Registers the members, in order, through the registry's defineMember.
 void defineMembers(IJSRegistry* registry, JSMemberTable* table, const KJSMemberList& members);
 
