@@ -7,6 +7,8 @@
 // RequestCore; only the words of their log lines differ (AnswerWording).
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QMap>
@@ -146,6 +148,27 @@ T* applicationHandle()
     }
     return handle;
 }
+
+// What each single-proxy IPC API handle holds besides its own QObject class and slot: its
+// proxy, made on first use, and its request core.
+template <class Proxy>
+class ProxyRequests
+{
+protected:
+    explicit ProxyRequests(const QString& handleName) : m_requests(AnswerWording::ofHandle(handleName)) {}
+
+    // The proxy, made from the arguments on first use.
+    template <class... Args>
+    Proxy* lazyProxy(Args&&... args)
+    {
+        if (!m_proxy)
+            m_proxy = std::make_unique<Proxy>(std::forward<Args>(args)...);
+        return m_proxy.get();
+    }
+
+    std::unique_ptr<Proxy> m_proxy;
+    RequestCore m_requests;
+};
 
 // "<handle>::<name>", "start reqeust": the first line of a page's named request.
 void logStart(const QString& handleName, const QString& name);

@@ -13,7 +13,7 @@ const ipccore::RequestPolicy& policy()
 } // namespace
 
 VIraduzuIpcClientApiHandle::VIraduzuIpcClientApiHandle(QObject* parent)
-    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
+    : QObject(parent), ProxyRequests(policy().handleName)
 {
 }
 
@@ -22,13 +22,6 @@ VIraduzuIpcClientApiHandle::~VIraduzuIpcClientApiHandle() = default;
 VIraduzuIpcClientApiHandle* VIraduzuIpcClientApiHandle::instance()
 {
     return ipccore::applicationHandle<VIraduzuIpcClientApiHandle>();
-}
-
-DErazeviVerezoProxy* VIraduzuIpcClientApiHandle::copilotClientProxy()
-{
-    if (!m_copilotClientProxy)
-        m_copilotClientProxy = std::make_unique<DErazeviVerezoProxy>(nullptr);
-    return m_copilotClientProxy.get();
 }
 
 int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation operation, kjs::Call& call)
@@ -40,7 +33,7 @@ int VIraduzuIpcClientApiHandle::startRequest(const QString& name, ProxyOperation
 int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operation, kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
-        DErazeviVerezoProxy* proxy = copilotClientProxy();
+        DErazeviVerezoProxy* proxy = lazyProxy(nullptr);
         if (!proxy)
             return ipccore::SendOutcome{};
         return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
@@ -53,7 +46,7 @@ int VIraduzuIpcClientApiHandle::unifyCopilotClientRequest(ProxyOperation operati
 int VIraduzuIpcClientApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 {
     auto send = [this](const ipccore::RequestInput& input) {
-        DErazeviVerezoProxy* proxy = copilotClientProxy();
+        DErazeviVerezoProxy* proxy = lazyProxy(nullptr);
         if (!proxy)
             return ipccore::SendOutcome{};
         const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, false);

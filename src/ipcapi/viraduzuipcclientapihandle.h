@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 
 #include "client/derazeviverezoproxy.h"
@@ -9,7 +7,7 @@
 
 // Serves CopilotIpcClient: named requests and the generic call through one
 // DErazeviVerezoProxy, answers delivered through its request core.
-class VIraduzuIpcClientApiHandle : public QObject
+class VIraduzuIpcClientApiHandle : public QObject, private ipccore::ProxyRequests<DErazeviVerezoProxy>
 {
     Q_OBJECT
 public:
@@ -37,8 +35,5 @@ private slots:
 
 private:
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
-    DErazeviVerezoProxy* copilotClientProxy();
 
-    std::unique_ptr<DErazeviVerezoProxy> m_copilotClientProxy;
-    ipccore::RequestCore m_requests;
 };

@@ -18,7 +18,7 @@ const ipccore::RequestPolicy& policy()
 } // namespace
 
 VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
-    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
+    : QObject(parent), ProxyRequests(policy().handleName)
 {
 }
 
@@ -27,13 +27,6 @@ VIraduzuIpcClientInstructionCenterApiHandle::~VIraduzuIpcClientInstructionCenter
 VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterApiHandle::instance()
 {
     return ipccore::applicationHandle<VIraduzuIpcClientInstructionCenterApiHandle>();
-}
-
-VIraduzuInstructionCenterProxy* VIraduzuIpcClientInstructionCenterApiHandle::instructionCenterProxy()
-{
-    if (!m_copilotClientInstructionCenterProxy)
-        m_copilotClientInstructionCenterProxy = std::make_unique<VIraduzuInstructionCenterProxy>(nullptr);
-    return m_copilotClientInstructionCenterProxy.get();
 }
 
 int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& name, ProxyOperation operation,
@@ -47,7 +40,7 @@ int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(Proxy
                                                                            kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
-        VIraduzuInstructionCenterProxy* proxy = instructionCenterProxy();
+        VIraduzuInstructionCenterProxy* proxy = lazyProxy(nullptr);
         if (!proxy || !operation)
             return ipccore::SendOutcome{};
         QJsonObject ext = QJsonObject::fromVariantMap(input.ext);

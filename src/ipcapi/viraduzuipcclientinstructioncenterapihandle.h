@@ -1,14 +1,12 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 
 #include "client/viraduzuinstructioncenterproxy.h"
 #include "ipcapi/kipcrequestcore.h"
 
 // Serves CopilotIpcClient.Request.InstructionCenter through one instruction-center proxy.
-class VIraduzuIpcClientInstructionCenterApiHandle : public QObject
+class VIraduzuIpcClientInstructionCenterApiHandle : public QObject, private ipccore::ProxyRequests<VIraduzuInstructionCenterProxy>
 {
     Q_OBJECT
 public:
@@ -39,8 +37,5 @@ private slots:
 
 private:
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
-    VIraduzuInstructionCenterProxy* instructionCenterProxy();
 
-    std::unique_ptr<VIraduzuInstructionCenterProxy> m_copilotClientInstructionCenterProxy;
-    ipccore::RequestCore m_requests;
 };

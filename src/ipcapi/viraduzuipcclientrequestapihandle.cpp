@@ -39,7 +39,7 @@ int answerMap(kjs::Call& call, const QVariantMap& map)
 } // namespace
 
 VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent)
-    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(policy().handleName))
+    : QObject(parent), ProxyRequests(policy().handleName)
 {
 }
 
@@ -53,13 +53,6 @@ VIraduzuIpcClientRequestApiHandle* VIraduzuIpcClientRequestApiHandle::instance()
     return ipccore::applicationHandle<VIraduzuIpcClientRequestApiHandle>();
 }
 
-DErazeviVerezoRequestProxy* VIraduzuIpcClientRequestApiHandle::copilotClientRequestProxy()
-{
-    if (!m_copilotClientRequestProxy)
-        m_copilotClientRequestProxy = std::make_unique<DErazeviVerezoRequestProxy>(QString());
-    return m_copilotClientRequestProxy.get();
-}
-
 int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOperation operation,
                                                     kjs::Call& call)
 {
@@ -71,7 +64,7 @@ int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation 
                                                                  kjs::Call& call)
 {
     auto send = [this, operation](const ipccore::RequestInput& input) {
-        DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+        DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
         if (!proxy || !operation)
             return ipccore::SendOutcome{};
         return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
@@ -98,7 +91,7 @@ int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
 {
     ailog::info(func("getCopilotCommonConfig"), QStringLiteral("start reqeust"));
-    DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+    DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
     if (!proxy)
         return call.fail(policy().noProxyText);
     bool available = false;
@@ -117,7 +110,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
     ailog::info(func("getCopilotSceneConfig"), QStringLiteral("start reqeust"));
     if (!call.jsonArgs())
         return 1;
-    DErazeviVerezoRequestProxy* proxy = copilotClientRequestProxy();
+    DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
     if (!proxy)
         return call.fail(policy().noProxyText);
     const QVariantMap sceneSign = call.jsonMap();

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +9,7 @@
 
 // Serves CopilotIpcClient.Request: named requests and the configuration queries through
 // the request proxy, the generic call through a session proxy of its own.
-class VIraduzuIpcClientRequestApiHandle : public QObject
+class VIraduzuIpcClientRequestApiHandle : public QObject, private ipccore::ProxyRequests<DErazeviVerezoRequestProxy>
 {
     Q_OBJECT
 public:
@@ -40,9 +38,6 @@ private slots:
 
 private:
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
-    DErazeviVerezoRequestProxy* copilotClientRequestProxy();
 
-    std::unique_ptr<DErazeviVerezoRequestProxy> m_copilotClientRequestProxy;
     QPointer<DErazeviVerezoSessionProxy> m_copilotIpcCallProxy;
-    ipccore::RequestCore m_requests;
 };
