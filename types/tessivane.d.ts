@@ -367,6 +367,12 @@ declare namespace tessivane {
         closeView(): void;
         control(name: string, ...args: any[]): any;
         controls(): string[];
+        /**
+         * In a web view (tessivane-host --web) only: what the page's window shows, once the
+         * page has drawn (colors counts distinct colours, 1 for a blank window); writes the
+         * --screenshot file when one was named.
+         */
+        screenshot?(): Promise<{ width: number; height: number; colors: number; file: string }>;
         readonly copilotManager?: {
             calls(operation?: string): ManagerCall[];
             clearCalls(): void;

@@ -169,8 +169,8 @@ int invokeMember(const HandleFor<Handle, Subject>& found, Member member, Call& c
 }
 
 // The host-facing handler of `int Handle::member(kjs::Call&)` (or of the two other forms
-// above): builds the call, finds the
-// handle, runs the member; when the lookup refused, its status (1 unless it chose another).
+// above): builds the call, finds the handle, runs the member; when the lookup refused,
+// its status (1 unless it chose another).
 template <class Lookup, auto Member>
 int boundMember(IJSExtentionObject* object, const JSCallContext* context, JSApiArguments* arguments,
                 KJSVariant* result, KJSVariant* error)

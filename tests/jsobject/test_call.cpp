@@ -260,3 +260,64 @@ TEST(CallObject, OptionalJsonMapTakesNoArgumentsButRefusesANonObject)
         EXPECT_EQ(map.size(), c.members);
     }
 }
+
+namespace {
+
+// A lookup that finds a handle for another object, or refuses with its own status.
+struct Subject
+{
+    int id = 0;
+};
+struct Helper
+{
+    int describe(Subject* subject, kjs::Call& call) { return call.ok({{QStringLiteral("id"), subject->id}}); }
+};
+Helper helper;
+Subject subject{7};
+
+struct ForSubject
+{
+    static kjs::HandleFor<Helper, Subject> find(kjs::Call& call)
+    {
+        if (call.count() == 0) {
+            call.refuse(0x55);
+            return {};
+        }
+        return {&helper, &subject};
+    }
+};
+
+int countOf(Subject* found, kjs::Call& call)
+{
+    return call.ok({{QStringLiteral("id"), found->id}, {QStringLiteral("count"), call.count()}});
+}
+
+struct JustSubject
+{
+    static Subject* find(kjs::Call&) { return &subject; }
+};
+
+} // namespace
+
+TEST(CallBinder, BindsAMemberForAnotherObjectAFunctionAndALookupsOwnStatus)
+{
+    Args one({text("x")});
+    Args none({});
+    KJSVariant result, error;
+    const JSMethodHandler forSubject = kjs::Bind<ForSubject>::to<&Helper::describe>;
+    EXPECT_EQ(forSubject(nullptr, nullptr, &one.arguments, &result, &error), 0);
+    CallResult r;
+    r.result = result;
+    EXPECT_EQ(r.map().value(QStringLiteral("data")).toMap().value(QStringLiteral("id")).toInt(), 7);
+
+    KJSVariant refusedResult, refusedError;
+    EXPECT_EQ(forSubject(nullptr, nullptr, &none.arguments, &refusedResult, &refusedError), 0x55);
+    EXPECT_EQ(refusedResult.vt(), VT_EMPTY);
+    EXPECT_TRUE(refusedError.isEmptyOrNull());
+
+    KJSVariant counted, countedError;
+    EXPECT_EQ((kjs::Bind<JustSubject>::to<&countOf>(nullptr, nullptr, &one.arguments, &counted, &countedError)), 0);
+    CallResult c;
+    c.result = counted;
+    EXPECT_EQ(c.map().value(QStringLiteral("data")).toMap().value(QStringLiteral("count")).toInt(), 1);
+}

@@ -46,6 +46,9 @@ test("unknown keys answer undefined; a misspelt method names the object", functi
     assert.equal(copilot.recieveQuestion, undefined);
     assert.ok(!("recieveQuestion" in copilot));
     assert.equal(Object.getOwnPropertyDescriptor(copilot, "recieveQuestion"), undefined);
+    // The engine words it: Qt's names the object ("Property 'recieveQuestion' of object
+    // [object Copilot] ..."), Chromium's the expression ("copilot.recieveQuestion ...").
     // @ts-expect-error: bad input on purpose
-    assert.throws(function () { copilot.recieveQuestion({}); }, /recieveQuestion.*\[object Copilot\] is not a function/);
+    assert.throws(function () { copilot.recieveQuestion({}); },
+                  /recieveQuestion.*\[object Copilot\] is not a function|^copilot\.recieveQuestion is not a function$/);
 });

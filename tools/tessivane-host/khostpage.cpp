@@ -194,9 +194,14 @@ void KHostPage::onUncaught(const QString& message)
 
 QString KHostPage::pendingWork() const
 {
+    return pendingWork(m_timers.size());
+}
+
+QString KHostPage::pendingWork(int timers)
+{
     QStringList parts;
-    if (!m_timers.isEmpty())
-        parts.append(m_timers.size() == 1 ? QStringLiteral("1 timer") : QStringLiteral("%1 timers").arg(m_timers.size()));
+    if (timers > 0)
+        parts.append(timers == 1 ? QStringLiteral("1 timer") : QStringLiteral("%1 timers").arg(timers));
     const QStringList methods = sornavel::Service::instance().pendingMethods();
     if (!methods.isEmpty())
         parts.append(QStringLiteral("requests awaiting answers: %1").arg(methods.join(QStringLiteral(", "))));

@@ -10,6 +10,8 @@
 
 #include <orvlite/qjscore.h>
 
+#include "kpagerun.h"
+
 class KHostProgram;
 
 // One page as the host runs it: its engine page, console, timers and the native side of
@@ -17,13 +19,17 @@ class KHostProgram;
 // runs), its time-out, or, in normal runs, when no one-shot work is left: no timer and no
 // request whose answers the copilot service still owes. Event listeners and callbacks the
 // module stores (notifications, energy) do not keep a page.
-class KHostPage : public QObject
+class KHostPage : public KPageRun
 {
     Q_OBJECT
     Q_PROPERTY(QString viewId READ viewId CONSTANT)
     Q_PROPERTY(QString docId READ docId CONSTANT)
 public:
     enum EndCode { Finished = 0, UncaughtException = 1, LoadFailure = 2, TimedOut = 3 };
+
+    // What keeps a page with that many timers waiting (its timers, the requests whose
+    // answers the copilot service still owes), for a time-out's message; empty when nothing.
+    static QString pendingWork(int timers);
 
     KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
               bool testMode);
@@ -32,10 +38,10 @@ public:
     QString file() const { return m_file; }
     QString viewId() const { return m_viewId; }
     QString docId() const { return m_docId; }
-    bool ended() const { return m_ended; }
-    int exitCode() const { return m_exitCode; }
-    int passed() const { return m_passed; }
-    int failed() const { return m_failed; }
+    bool ended() const override { return m_ended; }
+    int exitCode() const override { return m_exitCode; }
+    int passed() const override { return m_passed; }
+    int failed() const override { return m_failed; }
     orvlite::KQjsPage* page() const { return m_page; }
     std::atomic<bool>& timedOutFlag() { return m_timedOut; }
 
@@ -51,9 +57,6 @@ public:
     Q_INVOKABLE QStringList controlNames() const;
     Q_INVOKABLE void testFailed(const QString& name, const QString& message);
     Q_INVOKABLE void testsFinished(int passed, int failed);
-
-signals:
-    void sigEnded();
 
 private:
     struct Timer

@@ -10,6 +10,9 @@
 #include <orvlite/kxloggerlite.h>
 
 #include "khostpage.h"
+#ifdef TESSIVANE_HOST_WEB
+#include "kwebhostpage.h"
+#endif
 
 KHostProgram::KHostProgram(orvlite::KQjsCore& core, const KHostOptions& options)
     : m_core(core), m_options(options),
@@ -54,7 +57,12 @@ int KHostProgram::run()
         std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
         return KHostPage::LoadFailure;
     }
-    m_core.install();
+#ifdef TESSIVANE_HOST_WEB
+    if (m_options.web)
+        KWebHostPage::core().install();
+    else
+#endif
+        m_core.install();
     if (!loadModule(&error)) {
         std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
         return KHostPage::LoadFailure;
@@ -67,13 +75,13 @@ int KHostProgram::run()
     else
         for (int i = 0; i < m_options.pages.size(); ++i)
             startPage(i);
-    if (!m_pages.isEmpty() && !std::all_of(m_pages.cbegin(), m_pages.cend(), [](KHostPage* p) { return p->ended(); }))
+    if (!m_pages.isEmpty() && !std::all_of(m_pages.cbegin(), m_pages.cend(), [](KPageRun* p) { return p->ended(); }))
         QCoreApplication::exec();
 
     int status = 0;
     int passed = 0, failed = 0;
     bool unloadable = false;
-    for (KHostPage* page : qAsConst(m_pages)) {
+    for (KPageRun* page : qAsConst(m_pages)) {
         passed += page->passed();
         failed += page->failed();
         unloadable = unloadable || page->exitCode() == KHostPage::LoadFailure;
@@ -95,12 +103,21 @@ void KHostProgram::startPage(int index)
     m_nextPage = index + 1;
     const KScenario::View view = m_scenario->view(index);
     m_scenario->createView(view);
+    KJSVariant target;
+    m_register(&target, nullptr);
+#ifdef TESSIVANE_HOST_WEB
+    if (m_options.web) {
+        auto* page = new KWebHostPage(this, m_options, m_options.pages.at(index), view.viewId, view.docId.toString());
+        m_pages.append(page);
+        connect(page, &KPageRun::sigEnded, this, &KHostProgram::pageEnded, Qt::QueuedConnection);
+        page->start(target, m_options.timeoutSeconds);
+        return;
+    }
+#endif
     auto* page = new KHostPage(this, m_options.pages.at(index), view.viewId, view.docId.toString(), m_options.testMode);
     m_pages.append(page);
     connect(page, &KHostPage::sigEnded, this, &KHostProgram::pageEnded, Qt::QueuedConnection);
 
-    KJSVariant target;
-    m_register(&target, nullptr);
     const QJSValue root = page->page()->toScript(target);
     page->start(root, m_options.timeoutSeconds);
 }
@@ -111,7 +128,7 @@ void KHostProgram::pageEnded()
         startPage(m_nextPage);
         return;
     }
-    for (KHostPage* page : qAsConst(m_pages)) {
+    for (KPageRun* page : qAsConst(m_pages)) {
         if (!page->ended())
             return;
     }
@@ -126,11 +143,15 @@ void KHostProgram::closeView(const QString& viewId)
 
 void KHostProgram::shutdown()
 {
-    for (KHostPage* page : qAsConst(m_pages))
+    for (KPageRun* page : qAsConst(m_pages))
         page->disconnect(this);
     qDeleteAll(m_pages);
     m_pages.clear();
     m_core.destroyPages();
+#ifdef TESSIVANE_HOST_WEB
+    if (m_options.web)
+        KWebHostPage::core().destroyPages();
+#endif
     // What the module ends one turn after a view goes (copilot handles) ends here.
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();

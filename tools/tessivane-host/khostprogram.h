@@ -12,7 +12,7 @@
 #include "kscenario.h"
 #include "kwatchdog.h"
 
-class KHostPage;
+class KPageRun;
 
 struct KHostOptions
 {
@@ -22,6 +22,11 @@ struct KHostOptions
     QString modulePath;
     int timeoutSeconds = 30;
     bool testMode = false;
+    // Pages in a web view (HTML pages, or scripts in an empty document).
+    bool web = false;
+    QString screenshotFile;
+    // With web and testMode: the HTML page each test file runs in.
+    QString testPage;
 };
 
 // The host program: loads the module, sets up the simulated host from the scenario, runs
@@ -55,6 +60,6 @@ private:
     KWatchdog m_watchdog;
     QLibrary m_module;
     JSExtensionRegisterFunc m_register = nullptr;
-    QList<KHostPage*> m_pages;
+    QList<KPageRun*> m_pages;
     int m_nextPage = 0;
 };

@@ -11,6 +11,9 @@
 
 #include "khostpage.h"
 #include "khostprogram.h"
+#ifdef TESSIVANE_HOST_WEB
+#include "kwebhostpage.h"
+#endif
 
 int main(int argc, char** argv)
 {
@@ -19,6 +22,15 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
+#ifdef TESSIVANE_HOST_WEB
+    // The web view needs its scheme and settings before the application object.
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--web") == 0) {
+            KWebHostPage::prepareProcess();
+            break;
+        }
+    }
+#endif
     // Event objects keep the dispatchers the core hands out until the process ends.
     static orvlite::KQjsCore core;
 
@@ -50,6 +62,17 @@ int main(int argc, char** argv)
                                         QStringLiteral("PATH"));
         const QCommandLineOption test(QStringLiteral("test"), QStringLiteral("Run the files as page tests."));
         parser.addOptions({scenario, log, timeout, module, test});
+#ifdef TESSIVANE_HOST_WEB
+        const QCommandLineOption web(QStringLiteral("web"),
+                                     QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
+        const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                            QStringLiteral("With --web: write what the page shows when it is idle (or at host.screenshot())."),
+                                            QStringLiteral("FILE.png"));
+        const QCommandLineOption page(QStringLiteral("page"),
+                                      QStringLiteral("With --web --test: the HTML page each test file runs in."),
+                                      QStringLiteral("PAGE.html"));
+        parser.addOptions({web, screenshot, page});
+#endif
         parser.addPositionalArgument(QStringLiteral("PAGE.js"), QStringLiteral("Pages to run, one web view each."),
                                      QStringLiteral("PAGE.js ..."));
         // Usage errors are status 2 like everything else that keeps pages from running
@@ -78,6 +101,15 @@ int main(int argc, char** argv)
                 return KHostPage::LoadFailure;
             }
         }
+#ifdef TESSIVANE_HOST_WEB
+        options.web = parser.isSet(web);
+        options.screenshotFile = parser.value(screenshot);
+        options.testPage = parser.value(page);
+        if ((!options.screenshotFile.isEmpty() || !options.testPage.isEmpty()) && !options.web) {
+            std::fprintf(stderr, "tessivane-host: --screenshot and --page need --web\n");
+            return KHostPage::LoadFailure;
+        }
+#endif
         bool ok = false;
         options.timeoutSeconds = parser.value(timeout).toInt(&ok);
         if (!ok || options.timeoutSeconds < 0) {

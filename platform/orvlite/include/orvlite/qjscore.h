@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "jscore.h"
+#include "jspagecore.h"
 
 #if defined(_WIN32)
 #  if defined(ORVLITE_QJS_BUILD)
@@ -122,26 +123,8 @@ private:
     bool m_closing = false;
 };
 
-// The registry: the shared member bookkeeping plus how objects reach pages.
-class ORVLITE_QJS_API KQjsRegistry : public KJSMemberRegistry
-{
-public:
-    // Stores the user data with setUserData, runs the attach hook, and makes the target
-    // hold the object; the reference handed over passes to the target.
-    int attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int flags) override;
-    // A by-reference result is replaced by the value it points to.
-    int completeCall(const JSCallContext* context, KJSVariant* result, KJSVariant* hostValue) override;
-    int resolveMember(JSMemberTable* table, const QString& key) override;
-
-    // The table the last resolveMember ran on: how the host learns an object's class table.
-    JSMemberTable* lastResolvedTable() const { return m_lastResolved; }
-    void forgetLastResolved() { m_lastResolved = nullptr; }
-    int completedCalls() const { return m_completed; }
-
-private:
-    JSMemberTable* m_lastResolved = nullptr;
-    int m_completed = 0;
-};
+// The registry: every page core's own (attaching, completing, class tables).
+using KQjsRegistry = KJSPageRegistry;
 
 // The core. Install it with install(); it must outlive every object that keeps an
 // event dispatcher it handed out (in a host program: until exit).

@@ -2,13 +2,7 @@
 
 #include <QJSEngine>
 
-#include <cstdlib>
-#include <typeinfo>
 #include <vector>
-
-#if defined(__GNUC__)
-#  include <cxxabi.h>
-#endif
 
 namespace orvlite {
 
@@ -32,15 +26,9 @@ KQjsObjectBridge::Member KQjsObjectBridge::member(const QString& key)
     Member found;
     KQjsCore* core = m_page ? m_page->core() : nullptr;
     if (core && m_object) {
-        KQjsRegistry& registry = core->registry();
-        found.id = m_object->resolveMember(nullptr, key);
-        JSMemberTable* table = registry.lastResolvedTable();
-        if (found.id > 0 && table) {
-            if (registry.findMember(table, found.id, JSMemberGet))
-                found.kind = 1;
-            else if (registry.findMember(table, found.id, JSMemberCall))
-                found.kind = 2;
-        }
+        const KJSPageMember m = pageMember(core->registry(), m_object, key);
+        found.id = m.id;
+        found.kind = m.kind;
     }
     m_members.insert(key, found);
     return found;
@@ -51,63 +39,28 @@ int KQjsObjectBridge::kind(const QString& key)
     return member(key).kind;
 }
 
-JSMemberTable* KQjsObjectBridge::table()
-{
-    KQjsCore* core = m_page ? m_page->core() : nullptr;
-    if (!m_table && core && m_object) {
-        // Resolving any name builds the table and tells the registry which it is.
-        KQjsRegistry& registry = core->registry();
-        registry.forgetLastResolved();
-        m_object->resolveMember(nullptr, QString());
-        m_table = registry.lastResolvedTable();
-    }
-    return m_table;
-}
-
 QStringList KQjsObjectBridge::members()
 {
     QStringList names;
-    if (JSMemberTable* t = table()) {
-        for (const JSMemberInfo& info : t->members()) {
-            if (!info.name.isEmpty() && !names.contains(info.name))
-                names.append(info.name);
-        }
+    KQjsCore* core = m_page ? m_page->core() : nullptr;
+    if (core && m_object) {
+        for (const auto& member : pageMembers(core->registry(), m_object))
+            names.append(member.first);
     }
     return names;
 }
 
 QString KQjsObjectBridge::className() const
 {
-    if (!m_object)
-        return QStringLiteral("Object");
-    const char* mangled = typeid(*m_object).name();
-#if defined(__GNUC__)
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-#else
-    QString name = QString::fromLatin1(mangled);
-#endif
-    const int templateArguments = name.indexOf(QLatin1Char('<'));
-    if (templateArguments >= 0)
-        name.truncate(templateArguments);
-    name = name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
-    if (name.startsWith(QLatin1String("KJObj")) && name.size() > 5)
-        name = name.mid(5);
-    return name.isEmpty() ? QStringLiteral("Object") : name;
+    return pageClassName(m_object);
 }
 
 QJSValue KQjsObjectBridge::answer(int status, const KJSVariant& result, const KJSVariant& error)
 {
     if (!m_page)
         return QJSValue();
-    if (status != 0 && !error.isEmptyOrNull()) {
-        QString message;
-        if (error.vt() == VT_ERROR)
-            message = QStringLiteral("error 0x%1").arg(quint32(error.raw().scode), 8, 16, QLatin1Char('0'));
-        else
-            message = error.toText(QString());
+    QString message;
+    if (pageThrows(status, error, &message)) {
         m_page->engine()->throwError(message);
         return QJSValue();
     }
@@ -170,17 +123,7 @@ KQjsFunction::~KQjsFunction()
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)
 {
-    const VARIANT* v = &value;
-    if (v->vt == (VT_BYREF | VT_VARIANT))
-        v = v->pvarVal;
-    if (!v || v->vt != VT_UNKNOWN || !v->punkVal)
-        return nullptr;
-    void* found = nullptr;
-    if (FAILED(v->punkVal->QueryInterface(IID_KQjsFunction, &found)) || !found)
-        return nullptr;
-    auto* function = static_cast<KQjsFunction*>(found);
-    function->Release(); // the value keeps it alive
-    return function;
+    return static_cast<KQjsFunction*>(interfaceOf(value, IID_KQjsFunction));
 }
 
 } // namespace orvlite

@@ -43,15 +43,12 @@ private:
         int kind = 0;
     };
     Member member(const QString& key);
-    // The object's member table (built on first use), or null.
-    JSMemberTable* table();
     // The call's value by the presentation rules: a written error throws.
     QJSValue answer(int status, const KJSVariant& result, const KJSVariant& error);
 
     QPointer<KQjsPage> m_page;
     IJSExtentionObject* m_object;
     QHash<QString, Member> m_members;
-    JSMemberTable* m_table = nullptr;
 };
 
 // A page function as the module holds it. The function itself stays in its page, so a

@@ -8,158 +8,52 @@
 #include <QVector>
 
 #include <cmath>
-#include <limits>
+
+#include <orvlite/jspagevalues.h>
 
 #include "kqjsbridge.h"
 
 namespace orvlite {
 
-namespace {
-
-QString textOf(BSTR text)
-{
-    return text ? QString::fromUtf16(reinterpret_cast<const ushort*>(text), int(SysStringLen(text))) : QString();
-}
-
-} // namespace
-
 QJSValue KQjsValueConverter::toScript(const VARIANT& value)
 {
-    m_hostAncestors.clear();
-    return toScript(value, 0);
+    if (!m_page->engine())
+        return QJSValue();
+    return KJSPageValueWriter<KQjsValueConverter>(*this).write(value);
 }
 
-QJSValue KQjsValueConverter::toScript(const VARIANT& v, int depth)
+QJSValue KQjsValueConverter::null()
 {
-    QJSEngine* engine = m_page->engine();
-    if (!engine)
-        return QJSValue();
-    switch (v.vt) {
-    case VT_EMPTY:
-        return QJSValue();
-    case VT_NULL:
-        return QJSValue(QJSValue::NullValue);
-    case VT_BOOL:
-        return QJSValue(v.boolVal != VARIANT_FALSE);
-    case VT_I1:
-        return QJSValue(int(v.cVal));
-    case VT_UI1:
-        return QJSValue(int(v.bVal));
-    case VT_I2:
-        return QJSValue(int(v.iVal));
-    case VT_UI2:
-        return QJSValue(int(v.uiVal));
-    case VT_I4:
-    case VT_INT:
-        return QJSValue(int(v.lVal));
-    case VT_UI4:
-    case VT_UINT:
-        return QJSValue(double(v.ulVal));
-    case VT_I8:
-        return QJSValue(double(v.llVal));
-    case VT_UI8:
-        return QJSValue(double(v.ullVal));
-    case VT_R4:
-        return QJSValue(double(v.fltVal));
-    case VT_R8:
-        return QJSValue(v.dblVal);
-    case VT_BSTR:
-    case KJSHostString:
-        return QJSValue(textOf(v.bstrVal));
-    case VT_BYREF | VT_VARIANT:
-        if (depth >= maxDepth)
-            return QJSValue(QJSValue::NullValue);
-        return v.pvarVal ? toScript(*v.pvarVal, depth + 1) : QJSValue();
-    case VT_UNKNOWN:
-    case VT_DISPATCH: {
-        IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.pdispVal;
-        if (!unknown)
-            return QJSValue(QJSValue::NullValue);
-        void* found = nullptr;
-        if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
-            auto* object = static_cast<IJSExtentionObject*>(found);
-            QJSValue wrapped = m_page->wrapObject(object);
-            object->Release();
-            return wrapped;
-        }
-        if (KQjsFunction* function = KQjsFunction::of(v)) {
-            if (function->page() != m_page)
-                return QJSValue();
-            auto it = m_page->m_functions.find(function->key());
-            return it == m_page->m_functions.end() ? QJSValue() : it->second;
-        }
-        found = nullptr;
-        if (FAILED(unknown->QueryInterface(IID_IJSONValue, &found)) || !found)
-            return QJSValue();
-        auto* json = static_cast<IJSONValue*>(found);
-        QJSValue object = objectToScript(json, depth);
-        json->Release();
-        return object;
-    }
-    case VT_SAFEARRAY:
-    case VT_ARRAY | VT_VARIANT:
-        return arrayToScript(v.parray, depth);
-    default:
-        break;
-    }
-    // Host codes are the host's own; other standard types go as their text.
-    if (v.vt >= KJSHostCodeFirst)
-        return QJSValue();
-    VARIANT text;
-    VariantInit(&text);
-    QJSValue out;
-    if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
-        out = QJSValue(textOf(text.bstrVal));
-    VariantClear(&text);
-    return out;
+    return QJSValue(QJSValue::NullValue);
 }
 
-// As going out, a value keeps maxDepth levels of objects and arrays (and references); one
-// nested deeper arrives as null.
-QJSValue KQjsValueConverter::objectToScript(IJSONValue* json, int depth)
+QJSValue KQjsValueConverter::extension(IJSExtentionObject* object)
 {
-    if (depth >= maxDepth)
-        return QJSValue(QJSValue::NullValue);
-    if (m_hostAncestors.contains(json))
-        return QJSValue(QJSValue::NullValue); // a cycle: cut here
-    m_hostAncestors.append(json);
-    QJSValue object = m_page->engine()->newObject();
-    if (auto* own = dynamic_cast<KJsonObject*>(json)) {
-        // The host's own object is read in place (a shared copy of its list).
-        const QVector<QPair<QString, KJSVariant>> members = own->members();
-        for (const auto& member : members)
-            object.setProperty(member.first, toScript(member.second.raw(), depth + 1));
-    } else if (const int n = json->size(); n > 0) {
-        QVector<KJSVariant> names(n), values(n);
-        json->getEntries(n, names.data(), values.data());
-        for (int i = 0; i < n; ++i)
-            object.setProperty(names.at(i).bstrText(), toScript(values.at(i).raw(), depth + 1));
-    }
-    m_hostAncestors.removeLast();
-    return object;
+    return m_page->wrapObject(object);
 }
 
-QJSValue KQjsValueConverter::arrayToScript(SAFEARRAY* array, int depth)
+bool KQjsValueConverter::heldFunction(const VARIANT& value, QJSValue* out)
 {
-    QJSEngine* engine = m_page->engine();
-    if (depth >= maxDepth)
-        return QJSValue(QJSValue::NullValue);
-    VARTYPE elementType = VT_EMPTY;
-    if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &elementType))
-        || elementType != VT_VARIANT)
-        return engine->newArray();
-    LONG lower = 0, upper = -1;
-    SafeArrayGetLBound(array, 1, &lower);
-    SafeArrayGetUBound(array, 1, &upper);
-    QJSValue list = engine->newArray(uint(qMax<LONG>(0, upper - lower + 1)));
-    for (LONG i = lower; i <= upper; ++i) {
-        VARIANT element;
-        VariantInit(&element);
-        if (SUCCEEDED(SafeArrayGetElement(array, &i, &element)))
-            list.setProperty(quint32(i - lower), toScript(element, depth + 1));
-        VariantClear(&element);
+    KQjsFunction* function = KQjsFunction::of(value);
+    if (!function)
+        return false;
+    *out = QJSValue();
+    if (function->page() == m_page) {
+        auto it = m_page->m_functions.find(function->key());
+        if (it != m_page->m_functions.end())
+            *out = it->second;
     }
-    return list;
+    return true;
+}
+
+QJSValue KQjsValueConverter::newObject()
+{
+    return m_page->engine()->newObject();
+}
+
+QJSValue KQjsValueConverter::newArray(int length)
+{
+    return m_page->engine()->newArray(uint(length));
 }
 
 KJSVariant KQjsValueConverter::fromScript(const QJSValue& value)
@@ -176,12 +70,8 @@ KJSVariant KQjsValueConverter::fromScript(const QJSValue& value, int depth)
         return KJSVariant::null();
     if (value.isBool())
         return KJSVariant::fromBool(value.toBool());
-    if (value.isNumber()) {
-        const double d = value.toNumber();
-        const bool integral = std::isfinite(d) && std::trunc(d) == d && !(d == 0 && std::signbit(d))
-            && d >= double(std::numeric_limits<qint32>::min()) && d <= double(std::numeric_limits<qint32>::max());
-        return integral ? KJSVariant::fromInt(qint32(d)) : KJSVariant::fromDouble(d);
-    }
+    if (value.isNumber())
+        return numberFromPage(value.toNumber());
     if (value.isString())
         return KJSVariant::fromString(value.toString());
     if (!m_page->engine())
@@ -190,8 +80,10 @@ KJSVariant KQjsValueConverter::fromScript(const QJSValue& value, int depth)
         return m_page->holdFunction(value);
     if (depth >= maxDepth)
         return KJSVariant::null();
-    if (value.isDate()) // the instant in UTC, so it reads the same on every machine
-        return KJSVariant::fromString(value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
+    if (value.isDate()) {
+        const QDateTime when = value.toDateTime();
+        return dateFromPage(when.isValid() ? double(when.toMSecsSinceEpoch()) : std::nan(""));
+    }
     if (value.isRegExp() || value.isError())
         return KJSVariant::fromString(value.toString());
     if (value.isQObject())

@@ -7,6 +7,7 @@
 #include <QJSValue>
 #include <QList>
 
+#include <orvlite/jspagecore.h>
 #include <orvlite/qjscore.h>
 
 namespace orvlite {
@@ -15,7 +16,7 @@ class KQjsValueConverter
 {
 public:
     // Nesting bound of converted values, both ways.
-    static constexpr int maxDepth = 64;
+    static constexpr int maxDepth = kPageValueDepth;
 
     explicit KQjsValueConverter(KQjsPage* page) : m_page(page) {}
 
@@ -23,16 +24,28 @@ public:
     KJSVariant fromScript(const QJSValue& value);
 
 private:
-    QJSValue toScript(const VARIANT& value, int depth);
+    // The builder of the values going out (jspagevalues.h).
+    template <class> friend class KJSPageValueWriter;
+    using Value = QJSValue;
+    QJSValue undefined() { return QJSValue(); }
+    QJSValue null();
+    QJSValue boolean(bool value) { return QJSValue(value); }
+    QJSValue integer(int value) { return QJSValue(value); }
+    QJSValue number(double value) { return QJSValue(value); }
+    QJSValue text(const QString& value) { return QJSValue(value); }
+    QJSValue extension(IJSExtentionObject* object);
+    bool heldFunction(const VARIANT& value, QJSValue* out);
+    QJSValue newObject();
+    void setMember(QJSValue& object, const QString& name, const QJSValue& value) { object.setProperty(name, value); }
+    QJSValue newArray(int length);
+    void setElement(QJSValue& array, int index, const QJSValue& value) { array.setProperty(quint32(index), value); }
+
     KJSVariant fromScript(const QJSValue& value, int depth);
-    QJSValue objectToScript(IJSONValue* json, int depth);
-    QJSValue arrayToScript(SAFEARRAY* array, int depth);
     KJSVariant arrayFromScript(const QJSValue& value, int depth);
     KJSVariant objectFromScript(const QJSValue& value, int depth);
 
     KQjsPage* m_page;
     // The containers being converted, outermost first: meeting one again is a cycle.
-    QList<IUnknown*> m_hostAncestors;
     QList<QJSValue> m_scriptAncestors;
 };
 

@@ -7,40 +7,6 @@
 
 namespace orvlite {
 
-int KQjsRegistry::attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int)
-{
-    if (!object)
-        return 1;
-    object->setUserData(userData);
-    object->onAttach();
-    if (!target) {
-        // Nobody receives the object: the reference handed over goes back.
-        object->Release();
-        return 1;
-    }
-    *target = KJSVariant::fromUnknown(object);
-    object->Release(); // the target now holds the reference handed over
-    return 0;
-}
-
-int KQjsRegistry::completeCall(const JSCallContext*, KJSVariant* result, KJSVariant*)
-{
-    ++m_completed;
-    if (result && result->vt() == (VT_BYREF | VT_VARIANT)) {
-        const VARIANT* pointed = result->raw().pvarVal;
-        KJSVariant value = pointed ? KJSVariant(*pointed) : KJSVariant();
-        result->raw().vt = VT_EMPTY; // the pointed value is not ours to clear
-        *result = value;
-    }
-    return 0;
-}
-
-int KQjsRegistry::resolveMember(JSMemberTable* table, const QString& key)
-{
-    m_lastResolved = table;
-    return KJSMemberRegistry::resolveMember(table, key);
-}
-
 KQjsCore::KQjsCore() = default;
 
 KQjsCore::~KQjsCore()

@@ -1,0 +1,208 @@
+#pragma once
+
+// The host's JavaScript core in a real web view (Qt WebEngine). One web page per page;
+// the page is served from the "tessivane" URL scheme, so it and its calls share one
+// origin, in an off-the-record profile.
+//
+// How a page reaches the module: a script injected at document creation makes the
+// root object's members globals and module objects Proxies; a member call is a
+// synchronous request to the scheme, answered here with the presented result (the same
+// rules as on Qt's engine). Page functions stay in the page, in a table by id; the
+// module's calls of them run in order, inside the answer when the page is waiting in a
+// call of its own, else through runJavaScript. Module objects cross as handles, released
+// when the page drops them or when the page ends.
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "jscore.h"
+#include "jspagecore.h"
+
+#if defined(_WIN32)
+#  if defined(ORVLITE_WEB_BUILD)
+#    define ORVLITE_WEB_API __declspec(dllexport)
+#  else
+#    define ORVLITE_WEB_API __declspec(dllimport)
+#  endif
+#else
+#  define ORVLITE_WEB_API __attribute__((visibility("default")))
+#endif
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineUrlRequestJob;
+
+namespace orvlite {
+
+class KWebCore;
+class KWebDispatcher;
+class KWebSchemeHandler;
+
+// One page: its web page, its calling context, the handles and functions it holds.
+class ORVLITE_WEB_API KWebPage : public QObject
+{
+    Q_OBJECT
+public:
+    // A call of the page's `host` channel: its name, its arguments (plain JSON); answers
+    // a plain JSON value or sets the error text (the page's call then throws it).
+    using HostHandler = std::function<QJsonValue(const QString& name, const QJsonArray& arguments, QString* error)>;
+
+    ~KWebPage() override;
+
+    qint32 pageId() const { return m_pageId; }
+    QString viewId() const { return m_viewId; }
+    // The context every call from this page carries: {page id, 0, page id}.
+    JSCallContext context() const;
+    QWebEnginePage* webPage() const { return m_webPage; }
+    // The page's origin, "tessivane://p<page id>".
+    QString origin() const;
+
+    // The root object whose members the listed names make page globals.
+    void setRoot(const KJSVariant& root, const QStringList& globals);
+    // A script run at document creation after the core's own, before the page's; or,
+    // afterDocument, once the page's document and its scripts are done (before "load").
+    void addScript(const QString& name, const QString& source, bool afterDocument = false);
+    void setHostHandler(HostHandler handler) { m_hostHandler = std::move(handler); }
+    // Opens the page: an HTML file with the files of its folder, or a script file run in
+    // an empty document.
+    void load(const QString& file);
+    // Runs a script in the page after what is already queued for it; evaluate also
+    // answers the script's value (not when the page ends first).
+    void runScript(const QString& source);
+    void evaluate(const QString& source, std::function<void(const QVariant&)> done);
+
+    // How many page functions the module holds (stored callbacks, listeners).
+    int heldFunctionCount() const { return m_heldFunctions; }
+    // How many module objects the page holds.
+    int handleCount() const { return int(m_handles.size()); }
+
+    // The page is closing: calls to it are dropped from now on; deleted later.
+    void close();
+    bool isClosing() const { return m_closing; }
+
+signals:
+    void sigUncaughtException(const QString& message);
+    // The page's console (0 info, 1 warning, 2 error).
+    void sigConsoleMessage(int level, const QString& message, const QString& source, int line);
+    void sigLoaded(bool ok);
+    void sigClosing();
+
+private:
+    friend class KWebCore;
+    friend class KWebDispatcher;
+    friend class KWebFunction;
+    friend class KWebSchemeHandler;
+    friend class KWebValues;
+    KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEngineProfile* profile);
+
+    // Answers one request of the page to the scheme.
+    void serve(QWebEngineUrlRequestJob* job);
+    QByteArray answerCall(const QJsonObject& call);
+    QByteArray documentFor(const QString& path, QByteArray* mime, bool* found) const;
+    // A module call of a page function: inside the open call's answer, or queued.
+    void invoke(quint64 functionId, const KJSVariantList& arguments);
+    void functionReleased(quint64 functionId);
+    void flushDrops();
+    void installScripts();
+
+    // A module object for the page: a handle (one per process-wide object), its class's
+    // members the first time the document meets the class.
+    QJsonValue objectWire(IJSExtentionObject* object);
+    IJSExtentionObject* objectOf(int handle) const;
+    void releaseHandle(int handle);
+    void releaseHandles();
+
+    KWebCore* m_core;
+    qint32 m_pageId;
+    QString m_viewId;
+    QWebEnginePage* m_webPage = nullptr;
+    QString m_file;
+    bool m_scriptPage = false;
+    KJSVariant m_root;
+    QStringList m_globals;
+    QVector<QPair<QString, QString>> m_scripts;
+    QVector<QPair<QString, QString>> m_scriptsAfter;
+    HostHandler m_hostHandler;
+
+    std::map<int, IJSExtentionObject*> m_handles;   // one reference each
+    QHash<IJSExtentionObject*, int> m_processWide;  // one handle per process-wide object
+    QSet<int> m_classesSent;                        // member lists the document has
+    int m_nextHandle = 1;
+
+    int m_heldFunctions = 0;
+    QVector<quint64> m_drops;
+    bool m_dropsQueued = false;
+
+    // The call the page is waiting in, with the invocations its answer carries.
+    bool m_inCall = false;
+    QJsonArray m_callInvocations;
+    bool m_closing = false;
+};
+
+// The core. Install it with install(); it must outlive every object that keeps an
+// event dispatcher it handed out (in a host program: until exit). Pages need the
+// application object; registerScheme() must run before it is made.
+class ORVLITE_WEB_API KWebCore : public IORVJSCore, public IJSFunctionCaller, public IJSClassIdFactory,
+                                 public IJSEventDispatcherFactory
+{
+public:
+    KWebCore();
+    virtual ~KWebCore();
+    KWebCore(const KWebCore&) = delete;
+    KWebCore& operator=(const KWebCore&) = delete;
+
+    // Registers the page scheme; once per process, before the application object.
+    static void registerScheme();
+
+    void install();
+    void uninstall();
+
+    IJSFunctionCaller* getFunctionCaller() override { return this; }
+    IJSClassIdFactory* getClassIdFactory() override { return this; }
+    IJSEventDispatcherFactory* getEventDispatcherFactory() override { return this; }
+    IJSRegistry* getRegistry() override { return &m_registry; }
+
+    // Queues the function's call in its page (answering 0); answers 1 when that page or
+    // the function's page is gone or closing. Whether the function throws is the page's
+    // business: it is reported as the page's uncaught exception.
+    int callFunction(const JSCallContext* context, const KJSVariant& function, const KJSVariantList& arguments,
+                     int flag) override;
+    int newClassId(int first, int second) override;
+    IJSEventDispatcher* getDispatcher(int classId) override;
+
+    // A new page with its own web page; the core owns it until it is closed.
+    KWebPage* createPage(const QString& viewId);
+    // The live, not closing page the context names, or null.
+    KWebPage* pageOf(const JSCallContext* context) const;
+    KWebPage* page(qint32 pageId) const;
+    QList<KWebPage*> pages() const;
+    // Deletes every page and the profile now (host shutdown, before the application).
+    void destroyPages();
+
+    KJSPageRegistry& registry() { return m_registry; }
+
+private:
+    friend class KWebPage;
+    void pageGone(KWebPage* page);
+    QWebEngineProfile* profile();
+
+    KJSPageRegistry m_registry;
+    int m_nextClassId = 1;
+    qint32 m_nextPageId = 1;
+    QList<QPointer<KWebPage>> m_pages;
+    std::map<int, std::unique_ptr<KWebDispatcher>> m_dispatchers;
+    QWebEngineProfile* m_profile = nullptr;
+    std::unique_ptr<KWebSchemeHandler> m_scheme;
+};
+
+} // namespace orvlite

@@ -1,0 +1,151 @@
+#include <orvlite/webcore.h>
+
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+#include "kwebdispatcher.h"
+#include "kwebfunction.h"
+#include "kwebscheme.h"
+
+namespace orvlite {
+
+namespace {
+const char kScheme[] = "tessivane";
+}
+
+void KWebSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    const QString host = job->requestUrl().host();
+    bool ok = false;
+    const qint32 id = host.startsWith(QLatin1Char('p')) ? host.mid(1).toInt(&ok) : 0;
+    KWebPage* page = ok ? m_core->page(id) : nullptr;
+    if (!page || page->isClosing()) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    page->serve(job);
+}
+
+KWebCore::KWebCore() = default;
+
+KWebCore::~KWebCore()
+{
+    destroyPages();
+    if (GetORVJSCore() == this)
+        SetORVJSCore(nullptr);
+}
+
+void KWebCore::registerScheme()
+{
+    QWebEngineUrlScheme scheme(kScheme);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
+                    | QWebEngineUrlScheme::CorsEnabled);
+    QWebEngineUrlScheme::registerScheme(scheme);
+}
+
+void KWebCore::install()
+{
+    SetORVJSCore(this);
+}
+
+void KWebCore::uninstall()
+{
+    if (GetORVJSCore() == this)
+        SetORVJSCore(nullptr);
+}
+
+QWebEngineProfile* KWebCore::profile()
+{
+    if (!m_profile) {
+        // No storage name: off the record, nothing is written to the user's folders.
+        m_profile = new QWebEngineProfile;
+        m_scheme = std::make_unique<KWebSchemeHandler>(this);
+        m_profile->installUrlSchemeHandler(kScheme, m_scheme.get());
+    }
+    return m_profile;
+}
+
+int KWebCore::callFunction(const JSCallContext* context, const KJSVariant& function, const KJSVariantList& arguments,
+                           int)
+{
+    if (!pageOf(context))
+        return 1;
+    KWebFunction* holder = KWebFunction::of(function.raw());
+    KWebPage* owner = holder ? holder->page() : nullptr;
+    if (!owner || owner->isClosing())
+        return 1;
+    owner->invoke(holder->id(), arguments);
+    return 0;
+}
+
+int KWebCore::newClassId(int, int)
+{
+    return m_nextClassId++;
+}
+
+IJSEventDispatcher* KWebCore::getDispatcher(int classId)
+{
+    auto& slot = m_dispatchers[classId];
+    if (!slot)
+        slot = std::make_unique<KWebDispatcher>(this);
+    return slot.get();
+}
+
+KWebPage* KWebCore::createPage(const QString& viewId)
+{
+    auto* page = new KWebPage(this, m_nextPageId++, viewId, profile());
+    m_pages.append(page);
+    return page;
+}
+
+KWebPage* KWebCore::page(qint32 pageId) const
+{
+    for (const QPointer<KWebPage>& page : m_pages) {
+        if (page && page->pageId() == pageId)
+            return page->isClosing() ? nullptr : page.data();
+    }
+    return nullptr;
+}
+
+KWebPage* KWebCore::pageOf(const JSCallContext* context) const
+{
+    if (!context || !context->isValid() || qint64(context->id) != context->id64)
+        return nullptr;
+    return page(context->id);
+}
+
+QList<KWebPage*> KWebCore::pages() const
+{
+    QList<KWebPage*> out;
+    for (const QPointer<KWebPage>& page : m_pages) {
+        if (page)
+            out.append(page);
+    }
+    return out;
+}
+
+void KWebCore::destroyPages()
+{
+    const QList<QPointer<KWebPage>> pages = m_pages;
+    for (const QPointer<KWebPage>& page : pages)
+        delete page.data();
+    m_pages.clear();
+    // The profile goes after its pages, and before the application object.
+    m_scheme.reset();
+    delete m_profile;
+    m_profile = nullptr;
+}
+
+void KWebCore::pageGone(KWebPage* page)
+{
+    for (auto& d : m_dispatchers)
+        d.second->dropPage(page->pageId());
+    for (int i = m_pages.size() - 1; i >= 0; --i) {
+        if (m_pages.at(i) == page || !m_pages.at(i))
+            m_pages.removeAt(i);
+    }
+}
+
+} // namespace orvlite

@@ -1,0 +1,22 @@
+#include "kwebfunction.h"
+
+namespace orvlite {
+
+KWebFunction::KWebFunction(KWebPage* page, quint64 id, quint64 key) : m_page(page), m_id(id), m_key(key)
+{
+    if (m_page)
+        ++m_page->m_heldFunctions;
+}
+
+KWebFunction::~KWebFunction()
+{
+    if (m_page)
+        m_page->functionReleased(m_id);
+}
+
+KWebFunction* KWebFunction::of(const VARIANT& value)
+{
+    return static_cast<KWebFunction*>(interfaceOf(value, IID_KWebFunction));
+}
+
+} // namespace orvlite

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPointer>
+
+#include <oleauto/kcomobject.h>
+#include <orvlite/webcore.h>
+
+namespace orvlite {
+
+// {6D2A41E7-0B93-4C58-A1F4-82C7E5D9B306}: the holder of a web page's function.
+inline constexpr IID IID_KWebFunction = {0x6D2A41E7, 0x0B93, 0x4C58, {0xA1, 0xF4, 0x82, 0xC7, 0xE5, 0xD9, 0xB3, 0x06}};
+
+// A page function as the module holds it: its id in the page's table and the page's
+// key of the function itself (the same function passed twice has one key). The function
+// stays in the page; the last release tells the page to drop it.
+class KWebFunction : public oleauto::KComObject<IUnknown>
+{
+public:
+    KWebFunction(KWebPage* page, quint64 id, quint64 key);
+
+    KWebPage* page() const { return m_page; }
+    quint64 id() const { return m_id; }
+    quint64 key() const { return m_key; }
+
+    // The holder behind a value, or null (no reference added).
+    static KWebFunction* of(const VARIANT& value);
+
+protected:
+    bool answers(REFIID riid) const override { return riid == IID_KWebFunction; }
+
+private:
+    ~KWebFunction() override;
+
+    QPointer<KWebPage> m_page;
+    quint64 m_id;
+    quint64 m_key;
+};
+
+} // namespace orvlite

@@ -1,0 +1,399 @@
+#include <orvlite/webcore.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineUrlRequestJob>
+
+#include "kwebdispatcher.h"
+#include "kwebfunction.h"
+#include "kwebvalues.h"
+
+namespace orvlite {
+
+namespace {
+
+const char kCallPath[] = "/.tessivane/call";
+const char kCallHeader[] = "X-Tessivane-Call";
+
+// The web page, telling its console to the page object.
+class KWebEnginePage : public QWebEnginePage
+{
+public:
+    KWebEnginePage(QWebEngineProfile* profile, KWebPage* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override
+    {
+        emit m_owner->sigConsoleMessage(int(level), message, source, line);
+    }
+
+private:
+    KWebPage* m_owner;
+};
+
+QString resourceText(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEngineProfile* profile)
+    : m_core(core), m_pageId(pageId), m_viewId(viewId)
+{
+    m_webPage = new KWebEnginePage(profile, this);
+    connect(m_webPage, &QWebEnginePage::loadFinished, this, &KWebPage::sigLoaded);
+}
+
+KWebPage::~KWebPage()
+{
+    m_closing = true;
+    if (m_core)
+        m_core->pageGone(this);
+    releaseHandles();
+    m_root = KJSVariant();
+    delete m_webPage;
+    m_webPage = nullptr;
+}
+
+JSCallContext KWebPage::context() const
+{
+    JSCallContext c;
+    c.id = m_pageId;
+    c.word = 0;
+    c.id64 = m_pageId;
+    return c;
+}
+
+QString KWebPage::origin() const
+{
+    return QStringLiteral("tessivane://p%1").arg(m_pageId);
+}
+
+void KWebPage::setRoot(const KJSVariant& root, const QStringList& globals)
+{
+    m_root = root;
+    m_globals = globals;
+}
+
+void KWebPage::addScript(const QString& name, const QString& source, bool afterDocument)
+{
+    (afterDocument ? m_scriptsAfter : m_scripts).append({name, source});
+}
+
+void KWebPage::installScripts()
+{
+    // One script per injection point, so the parts run in their order: the core's bridge
+    // (with the prelude it shares with the core on Qt's engine), then the host's.
+    QString creation = QStringLiteral("(%1\n)(window, %2\n);\n")
+                           .arg(resourceText(QStringLiteral(":/orvlite-web/webbridge.js")),
+                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")));
+    for (const auto& part : qAsConst(m_scripts))
+        creation += QStringLiteral("\n//# part %1\n").arg(part.first) + part.second;
+    m_webPage->scripts().clear();
+    const auto add = [this](const QString& name, const QString& source, QWebEngineScript::InjectionPoint at) {
+        QWebEngineScript script;
+        script.setName(name);
+        script.setInjectionPoint(at);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(false);
+        script.setSourceCode(source);
+        m_webPage->scripts().insert(script);
+    };
+    add(QStringLiteral("tessivane"), creation, QWebEngineScript::DocumentCreation);
+    for (const auto& part : qAsConst(m_scriptsAfter))
+        add(part.first, part.second + QStringLiteral("\n//# sourceURL=%1\n").arg(part.first),
+            QWebEngineScript::DocumentReady);
+}
+
+void KWebPage::load(const QString& file)
+{
+    const QFileInfo info(file);
+    m_file = info.absoluteFilePath();
+    const QString suffix = info.suffix().toLower();
+    m_scriptPage = suffix != QLatin1String("html") && suffix != QLatin1String("htm");
+    installScripts();
+    QUrl url(origin());
+    url.setPath(m_scriptPage ? QStringLiteral("/") : QLatin1Char('/') + info.fileName());
+    m_webPage->load(url);
+}
+
+void KWebPage::runScript(const QString& source)
+{
+    if (!m_closing && m_webPage)
+        m_webPage->runJavaScript(source);
+}
+
+void KWebPage::evaluate(const QString& source, std::function<void(const QVariant&)> done)
+{
+    if (m_closing || !m_webPage)
+        return;
+    QPointer<KWebPage> self(this);
+    m_webPage->runJavaScript(source, [self, done](const QVariant& value) {
+        if (self && !self->m_closing)
+            done(value);
+    });
+}
+
+void KWebPage::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    emit sigClosing();
+    deleteLater();
+}
+
+QByteArray KWebPage::documentFor(const QString& path, QByteArray* mime, bool* found) const
+{
+    *found = false;
+    const QFileInfo page(m_file);
+    if (m_scriptPage && path == QLatin1String("/")) {
+        *found = true;
+        *mime = "text/html";
+        const QString name = page.fileName().toHtmlEscaped();
+        const QString src = QString::fromUtf8(QUrl::toPercentEncoding(page.fileName())).toHtmlEscaped();
+        return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                              "<body><script src=\"%2\"></script></body></html>\n")
+            .arg(name, src)
+            .toUtf8();
+    }
+    // Only the files of the page's own folder (and below) are served.
+    const QString folder = QDir::cleanPath(page.absolutePath());
+    const QString wanted = QDir::cleanPath(folder + QLatin1Char('/') + path);
+    if (!wanted.startsWith(folder + QLatin1Char('/')))
+        return QByteArray();
+    QFile file(wanted);
+    if (!QFileInfo(wanted).isFile() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    *found = true;
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(wanted, QMimeDatabase::MatchExtension);
+    *mime = type.name().toUtf8();
+    return file.readAll();
+}
+
+void KWebPage::serve(QWebEngineUrlRequestJob* job)
+{
+    const QUrl url = job->requestUrl();
+    const QUrl initiator = job->initiator();
+    const bool sameOrigin = initiator.toString() == origin();
+    if (url.path() == QLatin1String(kCallPath)) {
+        // Only the page itself calls the module.
+        if (!sameOrigin) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QByteArray encoded = job->requestHeaders().value(kCallHeader);
+        QJsonParseError error{};
+        const QJsonDocument call = QJsonDocument::fromJson(QByteArray::fromPercentEncoding(encoded), &error);
+        QByteArray answer = call.isObject() ? answerCall(call.object())
+                                            : compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
+        auto* body = new QBuffer(job);
+        body->setData(answer);
+        job->reply("application/json", body);
+        return;
+    }
+    if (!initiator.isEmpty() && !sameOrigin) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    QByteArray mime;
+    bool found = false;
+    // Fully decoded, so an encoded "/" or "." cannot walk out of the folder unseen.
+    const QByteArray content = documentFor(url.path(QUrl::FullyDecoded), &mime, &found);
+    if (!found) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    auto* body = new QBuffer(job);
+    body->setData(content);
+    job->reply(mime, body);
+}
+
+QByteArray KWebPage::answerCall(const QJsonObject& call)
+{
+    const QString op = call.value(QLatin1String("op")).toString();
+    const QString key = call.value(QLatin1String("k")).toString();
+    QJsonObject reply;
+    if (m_closing)
+        return compact(reply);
+    if (op == QLatin1String("release")) {
+        for (const QJsonValue h : call.value(QLatin1String("h")).toArray())
+            releaseHandle(h.toInt());
+        return compact(reply);
+    }
+    if (op == QLatin1String("uncaught")) {
+        emit sigUncaughtException(key);
+        return compact(reply);
+    }
+    if (op == QLatin1String("init")) {
+        // A new document: what the previous one held is gone with it.
+        releaseHandles();
+        m_classesSent.clear();
+        reply.insert(QStringLiteral("v"), KWebValues::toWire(this, m_root));
+        reply.insert(QStringLiteral("g"), QJsonArray::fromStringList(m_globals));
+        return compact(reply);
+    }
+
+    m_inCall = true;
+    m_callInvocations = QJsonArray();
+    if (op == QLatin1String("host")) {
+        QString error;
+        const QJsonValue value = m_hostHandler ? m_hostHandler(key, call.value(QLatin1String("a")).toArray(), &error)
+                                               : QJsonValue();
+        if (!error.isEmpty())
+            reply.insert(QStringLiteral("e"), error);
+        else
+            reply.insert(QStringLiteral("p"), value);
+    } else {
+        // Arguments are converted first, so the functions they carry are held (and
+        // dropped again) even when the object is gone.
+        std::vector<KJSVariant> items;
+        const QJsonArray arguments = call.value(QLatin1String("a")).toArray();
+        items.reserve(size_t(arguments.size()));
+        for (const QJsonValue a : arguments)
+            items.push_back(KWebValues::fromWire(this, a));
+        KJSVariant value = KWebValues::fromWire(this, call.value(QLatin1String("v")));
+        IJSExtentionObject* object = objectOf(call.value(QLatin1String("h")).toInt());
+        const KJSPageMember member = object ? pageMember(m_core->registry(), object, key) : KJSPageMember();
+        const JSCallContext context = this->context();
+        KJSVariant hostValue, result, error;
+        int status = 0;
+        bool answered = true;
+        if (op == QLatin1String("get") && member.kind == KJSPageProperty) {
+            status = object->getProperty(&context, member.id, &hostValue, &result, &error);
+        } else if (op == QLatin1String("call") && member.kind == KJSPageMethod) {
+            JSApiArguments args;
+            args.count = qint32(items.size());
+            args.items = items.empty() ? nullptr : items.data();
+            status = object->callMethod(&context, member.id, &args, &result, &hostValue, &error);
+        } else if (op == QLatin1String("set") && member.id > 0) {
+            // The module registers no setters; a write reaches the object and is ignored.
+            object->setProperty(&context, member.id, &value, &error);
+            answered = false;
+        } else {
+            answered = false;
+        }
+        QString message;
+        if (answered && pageThrows(status, error, &message))
+            reply.insert(QStringLiteral("e"), message);
+        else if (answered && !m_closing)
+            reply.insert(QStringLiteral("v"), KWebValues::toWire(this, result));
+    }
+    m_inCall = false;
+    if (!m_callInvocations.isEmpty() && !m_closing)
+        reply.insert(QStringLiteral("c"), m_callInvocations);
+    m_callInvocations = QJsonArray();
+    return compact(reply);
+}
+
+void KWebPage::invoke(quint64 functionId, const KJSVariantList& arguments)
+{
+    if (m_closing)
+        return;
+    QJsonArray args;
+    for (const KJSVariant& a : arguments)
+        args.append(KWebValues::toWire(this, a));
+    if (m_inCall) {
+        // The page is waiting in a call: the answer carries the call, in order.
+        m_callInvocations.append(QJsonArray{double(functionId), args});
+        return;
+    }
+    const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
+    runScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)));
+}
+
+void KWebPage::functionReleased(quint64 functionId)
+{
+    --m_heldFunctions;
+    if (m_closing)
+        return;
+    m_drops.append(functionId);
+    // Drops go the way invocations go, so a queued call of the function runs first.
+    if (!m_dropsQueued) {
+        m_dropsQueued = true;
+        QTimer::singleShot(0, this, &KWebPage::flushDrops);
+    }
+}
+
+void KWebPage::flushDrops()
+{
+    m_dropsQueued = false;
+    if (m_drops.isEmpty())
+        return;
+    QStringList ids;
+    for (quint64 id : qAsConst(m_drops))
+        ids.append(QString::number(id));
+    m_drops.clear();
+    runScript(QStringLiteral("__tessivane.drop([%1])").arg(ids.join(QLatin1Char(','))));
+}
+
+QJsonValue KWebPage::objectWire(IJSExtentionObject* object)
+{
+    const bool processWide = isProcessWide(object);
+    int handle = processWide ? m_processWide.value(object, 0) : 0;
+    if (!handle) {
+        handle = m_nextHandle++;
+        object->AddRef();
+        m_handles[handle] = object;
+        if (processWide)
+            m_processWide.insert(object, handle);
+    }
+    const int classId = object->getClassId();
+    QJsonObject wire{{QStringLiteral("h"), handle}, {QStringLiteral("c"), classId}};
+    if (processWide)
+        wire.insert(QStringLiteral("s"), 1);
+    if (!m_classesSent.contains(classId)) {
+        m_classesSent.insert(classId);
+        QJsonArray members;
+        for (const auto& m : pageMembers(m_core->registry(), object))
+            members.append(QJsonArray{m.first, m.second});
+        wire.insert(QStringLiteral("m"), members);
+        wire.insert(QStringLiteral("n"), pageClassName(object));
+    }
+    return wire;
+}
+
+IJSExtentionObject* KWebPage::objectOf(int handle) const
+{
+    auto it = m_handles.find(handle);
+    return it == m_handles.end() ? nullptr : it->second;
+}
+
+void KWebPage::releaseHandle(int handle)
+{
+    auto it = m_handles.find(handle);
+    if (it == m_handles.end() || m_processWide.contains(it->second))
+        return; // process-wide objects stay for the page's life
+    IJSExtentionObject* object = it->second;
+    m_handles.erase(it);
+    object->Release();
+}
+
+void KWebPage::releaseHandles()
+{
+    std::map<int, IJSExtentionObject*> handles;
+    handles.swap(m_handles);
+    m_processWide.clear();
+    for (auto& h : handles)
+        h.second->Release();
+}
+
+} // namespace orvlite

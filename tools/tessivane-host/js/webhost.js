@@ -1,0 +1,101 @@
+// A page's host in a web view: `host` (from hostapi.js) over the page's call channel, the
+// page tests (pagetest.js), the timers the idle rule counts, and host.screenshot().
+// The browser's own console and timers stay the page's.
+(function (parts, settings) {
+    "use strict";
+    var bridge = window.__tessivane;
+    function call(name) {
+        return bridge.host(name, Array.prototype.slice.call(arguments, 1));
+    }
+
+    // Timers still due keep a page alive; the browser runs them.
+    var timers = new Set();
+    var own = {
+        setTimeout: window.setTimeout, setInterval: window.setInterval,
+        clearTimeout: window.clearTimeout, clearInterval: window.clearInterval
+    };
+    function counted(start, once) {
+        return function (callback) {
+            var args = Array.prototype.slice.call(arguments);
+            if (typeof callback === "function") {
+                args[0] = function () {
+                    if (once)
+                        timers.delete(id);
+                    return callback.apply(this, arguments);
+                };
+            }
+            var id = start.apply(window, args);
+            if (typeof callback === "function")
+                timers.add(id);
+            return id;
+        };
+    }
+    function cleared(stop) {
+        return function (id) {
+            timers.delete(id);
+            return stop.call(window, id);
+        };
+    }
+
+    // Screenshots are taken by the program once the page has drawn; the promise settles
+    // with {width, height, colors, file}.
+    var shots = new Map();
+    var nextShot = 1;
+    function screenshot() {
+        var id = nextShot++;
+        return new Promise(function (resolve, reject) {
+            shots.set(id, {resolve: resolve, reject: reject});
+            requestAnimationFrame(function () {
+                requestAnimationFrame(function () { call("screenshot", id); });
+            });
+        });
+    }
+
+    var native = {
+        viewId: settings.viewId,
+        docId: settings.docId,
+        print: function (level, text) { (level === 0 ? console.log : console.error)(text); },
+        startTimer: function () { return 0; },
+        stopTimer: function () {},
+        exit: function (code) { call("exit", code); },
+        closeView: function () { call("closeView"); },
+        control: function (name, args) {
+            return name === "screenshot" ? screenshot() : call("control", name, args);
+        },
+        controlNames: function () { return settings.controls.concat(["screenshot"]); },
+        testFailed: function (name, message) { call("testFailed", name, message); },
+        testsFinished: function (passed, failed) { call("testsFinished", passed, failed); }
+    };
+
+    var console = window.console;
+    parts.hostApi(native, window);
+    window.console = console;
+    window.setTimeout = counted(own.setTimeout, true);
+    window.setInterval = counted(own.setInterval, false);
+    window.clearTimeout = cleared(own.clearTimeout);
+    window.clearInterval = cleared(own.clearInterval);
+
+    var harness = parts.pageTest ? parts.pageTest(native, window) : null;
+    if (harness) {
+        bridge.onUncaught = function (message) { harness.uncaught(message); };
+        window.addEventListener("load", function () { harness.start(); });
+    }
+
+    Object.defineProperty(window, "__tessivaneHost", {value: {
+        pending: function () {
+            return {timers: timers.size + shots.size, loaded: document.readyState === "complete"};
+        },
+        abort: function (reason) {
+            if (harness)
+                harness.abort(reason);
+        },
+        settle: function (id, result, error) {
+            var shot = shots.get(id);
+            shots.delete(id);
+            if (shot && error)
+                shot.reject(new Error(error));
+            else if (shot)
+                shot.resolve(result);
+        }
+    }});
+})
