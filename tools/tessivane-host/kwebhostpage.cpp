@@ -172,7 +172,7 @@ QJsonValue KWebHostPage::hostCall(const QString& name, const QJsonArray& argumen
                           .arg(QFileInfo(m_file).fileName(), arguments.at(0).toString(), arguments.at(1).toString()));
     } else if (name == QLatin1String("testsFinished")) {
         m_passed = arguments.at(0).toInt();
-        m_failed = arguments.at(1).toInt();
+        m_failed += arguments.at(1).toInt();
         end(m_failed > 0 ? 1 : 0);
     } else if (name == QLatin1String("screenshot")) {
         takeScreenshot(arguments.at(0).toInt());
@@ -228,7 +228,9 @@ void KWebHostPage::onUncaught(const QString& message)
     if (m_ended)
         return;
     if (m_testMode) {
-        // The harness in the page failed the running test already, unless it is gone.
+        // The harness takes the page's exceptions once it is there; one before counts alone.
+        ++m_failed;
+        print(stdout, QStringLiteral("FAIL %1: (page): %2").arg(QFileInfo(m_file).fileName(), message));
         return;
     }
     end(KHostPage::UncaughtException, QStringLiteral("uncaught exception: %1").arg(message));
