@@ -29,7 +29,7 @@ TEST_F(LibraryRegistry, RelativeFolderIsResolvedAgainstTheProgramNotTheWorkingDi
 {
     // A broken library planted under the working directory must not be picked up.
     ASSERT_TRUE(QDir::setCurrent(QStringLiteral(CLIENT_FIXTURE_ROOT "/nodestroy")));
-    ASSERT_TRUE(QFile::exists(QStringLiteral("addons/pelquist/libsornavel.so")));
+    ASSERT_TRUE(QFile::exists(QStringLiteral("addons/pelquist/" SORNAVEL_FILE_NAME)));
 
     KLibraries* libraries = KLibraries::getInstance();
     ASSERT_TRUE(libraries->loadPluginByDllName("pelquist", "sornavel", "./addons/pelquist"));

@@ -13,13 +13,13 @@ uint32_t prefixOf(BSTR b)
 
 TEST(Bstr, AllocStringKeepsByteLengthPrefixAndTerminator)
 {
-    BSTR b = SysAllocString(u"hello");
+    BSTR b = SysAllocString(OLESTR("hello"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(SysStringLen(b), 5u);
     EXPECT_EQ(SysStringByteLen(b), 10u);
     EXPECT_EQ(prefixOf(b), 10u);
-    EXPECT_EQ(textOf(b), u"hello");
-    EXPECT_EQ(b[5], u'\0');
+    EXPECT_EQ(textOf(b), OLESTR("hello"));
+    EXPECT_EQ(b[5], OLESTR('\0'));
     SysFreeString(b);
 }
 
@@ -27,11 +27,11 @@ TEST(Bstr, EmptyAndNullStrings)
 {
     EXPECT_EQ(SysAllocString(nullptr), nullptr);
 
-    BSTR empty = SysAllocString(u"");
+    BSTR empty = SysAllocString(OLESTR(""));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(SysStringLen(empty), 0u);
     EXPECT_EQ(prefixOf(empty), 0u);
-    EXPECT_EQ(empty[0], u'\0');
+    EXPECT_EQ(empty[0], OLESTR('\0'));
     SysFreeString(empty);
 
     EXPECT_EQ(SysStringLen(nullptr), 0u);
@@ -41,23 +41,23 @@ TEST(Bstr, EmptyAndNullStrings)
 
 TEST(Bstr, AllocStringLenKeepsEmbeddedNul)
 {
-    const char16_t src[] = {u'a', u'\0', u'b'};
+    const OLECHAR src[] = {OLESTR('a'), OLESTR('\0'), OLESTR('b')};
     BSTR b = SysAllocStringLen(src, 3);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(SysStringLen(b), 3u);
-    EXPECT_EQ(b[0], u'a');
-    EXPECT_EQ(b[1], u'\0');
-    EXPECT_EQ(b[2], u'b');
-    EXPECT_EQ(b[3], u'\0');
+    EXPECT_EQ(b[0], OLESTR('a'));
+    EXPECT_EQ(b[1], OLESTR('\0'));
+    EXPECT_EQ(b[2], OLESTR('b'));
+    EXPECT_EQ(b[3], OLESTR('\0'));
     SysFreeString(b);
 }
 
 TEST(Bstr, AllocStringLenCopiesOnlyTheGivenLength)
 {
-    BSTR b = SysAllocStringLen(u"abcdef", 2);
+    BSTR b = SysAllocStringLen(OLESTR("abcdef"), 2);
     ASSERT_NE(b, nullptr);
-    EXPECT_EQ(textOf(b), u"ab");
-    EXPECT_EQ(b[2], u'\0');
+    EXPECT_EQ(textOf(b), OLESTR("ab"));
+    EXPECT_EQ(b[2], OLESTR('\0'));
     SysFreeString(b);
 }
 
@@ -67,7 +67,7 @@ TEST(Bstr, AllocStringLenWithoutSourceIsZeroed)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(SysStringLen(b), 4u);
     for (int i = 0; i <= 4; ++i)
-        EXPECT_EQ(b[i], u'\0') << i;
+        EXPECT_EQ(b[i], OLESTR('\0')) << i;
     SysFreeString(b);
 }
 
@@ -92,14 +92,14 @@ TEST(Bstr, ByteLengthStringsCanBeOdd)
 
 TEST(Bstr, ReAllocFromItsOwnCharacters)
 {
-    BSTR b = SysAllocString(u"hello world");
+    BSTR b = SysAllocString(OLESTR("hello world"));
     ASSERT_EQ(SysReAllocString(&b, b + 6), 1);
-    EXPECT_EQ(textOf(b), u"world");
+    EXPECT_EQ(textOf(b), OLESTR("world"));
     ASSERT_EQ(SysReAllocStringLen(&b, b, 3), 1);
-    EXPECT_EQ(textOf(b), u"wor");
+    EXPECT_EQ(textOf(b), OLESTR("wor"));
     ASSERT_EQ(SysReAllocString(&b, nullptr), 1);
     EXPECT_EQ(b, nullptr);
-    EXPECT_EQ(SysReAllocString(nullptr, u"x"), 0);
+    EXPECT_EQ(SysReAllocString(nullptr, OLESTR("x")), 0);
 }
 
 } // namespace

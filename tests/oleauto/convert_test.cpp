@@ -17,54 +17,54 @@ std::string describe(const VARIANT* v)
 struct TextCase {
     Var source;
     USHORT flags;
-    std::u16string expected;
+    OleString expected;
 };
 
 TEST(ChangeType, NumbersAndBooleansToText)
 {
     const TextCase cases[] = {
-        {vI4(42), 0, u"42"},
-        {vI4(-7), 0, u"-7"},
-        {vI2(-32768), 0, u"-32768"},
-        {vI1(-128), 0, u"-128"},
-        {vUI1(255), 0, u"255"},
-        {vUI4(4294967295u), 0, u"4294967295"},
-        {vInt(-1), 0, u"-1"},
-        {vI8(std::numeric_limits<LONGLONG>::min()), 0, u"-9223372036854775808"},
-        {vUI8(std::numeric_limits<ULONGLONG>::max()), 0, u"18446744073709551615"},
-        {vR8(1.5), 0, u"1.5"},
-        {vR8(0.1 + 0.2), 0, u"0.3"},
-        {vR8(-0.0), 0, u"0"},
-        {vR8(0.0), 0, u"0"},
-        {vR8(100), 0, u"100"},
-        {vR8(-2.5), 0, u"-2.5"},
-        {vR8(1.0 / 3.0), 0, u"0.333333333333333"},
-        {vR8(2.0 / 3.0), 0, u"0.666666666666667"},
-        {vR8(123456789012345.0), 0, u"123456789012345"},
-        {vR8(1e15), 0, u"1E+15"},
-        {vR8(1e20), 0, u"1E+20"},
-        {vR8(-1e20), 0, u"-1E+20"},
-        {vR8(1e100), 0, u"1E+100"},
-        {vR8(123456789012345678.0), 0, u"1.23456789012346E+17"},
-        {vR8(DBL_MAX), 0, u"1.79769313486232E+308"},
-        {vR8(0.0001), 0, u"0.0001"},
-        {vR8(0.00001), 0, u"1E-05"},
-        {vR8(1.5e-7), 0, u"1.5E-07"},
-        {vR8(1e-100), 0, u"1E-100"},
-        {vR4(0.1f), 0, u"0.1"},
-        {vR4(1.5f), 0, u"1.5"},
-        {vR4(1234567.0f), 0, u"1234567"},
-        {vR4(16777216.0f), 0, u"1.677722E+07"},
-        {vR4(3.4028235e38f), 0, u"3.402823E+38"},
-        {vR4(-0.0f), 0, u"0"},
-        {vBool(true), 0, u"-1"},
-        {vBool(false), 0, u"0"},
-        {vBool(true), VARIANT_ALPHABOOL, u"True"},
-        {vBool(false), VARIANT_ALPHABOOL, u"False"},
-        {vBool(true), VARIANT_LOCALBOOL, u"True"},
-        {vBool(false), VARIANT_LOCALBOOL, u"False"},
-        {vEmpty(), 0, u""},
-        {vStr(u"as is"), 0, u"as is"},
+        {vI4(42), 0, OLESTR("42")},
+        {vI4(-7), 0, OLESTR("-7")},
+        {vI2(-32768), 0, OLESTR("-32768")},
+        {vI1(-128), 0, OLESTR("-128")},
+        {vUI1(255), 0, OLESTR("255")},
+        {vUI4(4294967295u), 0, OLESTR("4294967295")},
+        {vInt(-1), 0, OLESTR("-1")},
+        {vI8(std::numeric_limits<LONGLONG>::min()), 0, OLESTR("-9223372036854775808")},
+        {vUI8(std::numeric_limits<ULONGLONG>::max()), 0, OLESTR("18446744073709551615")},
+        {vR8(1.5), 0, OLESTR("1.5")},
+        {vR8(0.1 + 0.2), 0, OLESTR("0.3")},
+        {vR8(-0.0), 0, OLESTR("0")},
+        {vR8(0.0), 0, OLESTR("0")},
+        {vR8(100), 0, OLESTR("100")},
+        {vR8(-2.5), 0, OLESTR("-2.5")},
+        {vR8(1.0 / 3.0), 0, OLESTR("0.333333333333333")},
+        {vR8(2.0 / 3.0), 0, OLESTR("0.666666666666667")},
+        {vR8(123456789012345.0), 0, OLESTR("123456789012345")},
+        {vR8(1e15), 0, OLESTR("1E+15")},
+        {vR8(1e20), 0, OLESTR("1E+20")},
+        {vR8(-1e20), 0, OLESTR("-1E+20")},
+        {vR8(1e100), 0, OLESTR("1E+100")},
+        {vR8(123456789012345678.0), 0, OLESTR("1.23456789012346E+17")},
+        {vR8(DBL_MAX), 0, OLESTR("1.79769313486232E+308")},
+        {vR8(0.0001), 0, OLESTR("0.0001")},
+        {vR8(0.00001), 0, OLESTR("1E-05")},
+        {vR8(1.5e-7), 0, OLESTR("1.5E-07")},
+        {vR8(1e-100), 0, OLESTR("1E-100")},
+        {vR4(0.1f), 0, OLESTR("0.1")},
+        {vR4(1.5f), 0, OLESTR("1.5")},
+        {vR4(1234567.0f), 0, OLESTR("1234567")},
+        {vR4(16777216.0f), 0, OLESTR("1.677722E+07")},
+        {vR4(3.4028235e38f), 0, OLESTR("3.402823E+38")},
+        {vR4(-0.0f), 0, OLESTR("0")},
+        {vBool(true), 0, OLESTR("-1")},
+        {vBool(false), 0, OLESTR("0")},
+        {vBool(true), VARIANT_ALPHABOOL, OLESTR("True")},
+        {vBool(false), VARIANT_ALPHABOOL, OLESTR("False")},
+        {vBool(true), VARIANT_LOCALBOOL, OLESTR("True")},
+        {vBool(false), VARIANT_LOCALBOOL, OLESTR("False")},
+        {vEmpty(), 0, OLESTR("")},
+        {vStr(OLESTR("as is")), 0, OLESTR("as is")},
     };
     for (const TextCase& c : cases) {
         Var dest;
@@ -82,9 +82,9 @@ TEST(ChangeType, LocaleIsAlwaysInvariant)
     Var dest;
     const LCID german = 0x0407;
     ASSERT_EQ(VariantChangeTypeEx(dest.get(), source.get(), german, 0, VT_BSTR), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"1234.5");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("1234.5"));
 
-    Var text = vStr(u"1234.5");
+    Var text = vStr(OLESTR("1234.5"));
     ASSERT_EQ(VariantChangeTypeEx(dest.get(), text.get(), german, 0, VT_R8), S_OK);
     EXPECT_EQ(V_R8(dest.get()), 1234.5);
 }
@@ -93,7 +93,7 @@ TEST(ChangeType, LocaleIsAlwaysInvariant)
 // Text to numbers
 
 struct ParseCase {
-    std::u16string text;
+    OleString text;
     VARTYPE vt;
     HRESULT expected;
     double value; // compared after reading the target member as a double
@@ -137,69 +137,69 @@ double readAsDouble(const VARIANT* v)
 TEST(ChangeType, TextToNumbers)
 {
     const ParseCase cases[] = {
-        {u"42", VT_I4, S_OK, 42},
-        {u"  -17  ", VT_I4, S_OK, -17},
-        {u"\t+5\r\n", VT_I4, S_OK, 5},
-        {u"007", VT_I2, S_OK, 7},
-        {u"1e3", VT_I4, S_OK, 1000},
-        {u"1.5", VT_I4, S_OK, 2},
-        {u"2.5", VT_I4, S_OK, 2},
-        {u"3.5", VT_I4, S_OK, 4},
-        {u"-2.5", VT_I4, S_OK, -2},
-        {u"0.5", VT_I4, S_OK, 0},
-        {u"2.5000001", VT_I4, S_OK, 3},
-        {u"2.4999999", VT_I4, S_OK, 2},
-        {u"1.25e1", VT_I4, S_OK, 12},
-        {u"125e-1", VT_I4, S_OK, 12},
-        {u".5", VT_R8, S_OK, 0.5},
-        {u"5.", VT_R8, S_OK, 5},
-        {u" -2.5e-3 ", VT_R8, S_OK, -0.0025},
-        {u"1.5E+2", VT_R8, S_OK, 150},
-        {u"1e308", VT_R8, S_OK, 1e308},
-        {u"1e-400", VT_R8, S_OK, 0},
-        {u"0.1", VT_R4, S_OK, 0.1f},
-        {u"3.4e38", VT_R4, S_OK, 3.4e38f},
-        {u"255", VT_UI1, S_OK, 255},
-        {u"32767", VT_I2, S_OK, 32767},
-        {u"-128", VT_I1, S_OK, -128},
-        {u"65535", VT_UI2, S_OK, 65535},
-        {u"4294967295", VT_UI4, S_OK, 4294967295.0},
-        {u"4294967295", VT_UINT, S_OK, 4294967295.0},
-        {u"2147483647", VT_I4, S_OK, 2147483647},
-        {u"-2147483648", VT_I4, S_OK, -2147483648.0},
-        {u"-2147483648.5", VT_I4, S_OK, -2147483648.0},
-        {u"-0.4", VT_UI4, S_OK, 0},
-        {u"-0.5", VT_UI4, S_OK, 0},
+        {OLESTR("42"), VT_I4, S_OK, 42},
+        {OLESTR("  -17  "), VT_I4, S_OK, -17},
+        {OLESTR("\t+5\r\n"), VT_I4, S_OK, 5},
+        {OLESTR("007"), VT_I2, S_OK, 7},
+        {OLESTR("1e3"), VT_I4, S_OK, 1000},
+        {OLESTR("1.5"), VT_I4, S_OK, 2},
+        {OLESTR("2.5"), VT_I4, S_OK, 2},
+        {OLESTR("3.5"), VT_I4, S_OK, 4},
+        {OLESTR("-2.5"), VT_I4, S_OK, -2},
+        {OLESTR("0.5"), VT_I4, S_OK, 0},
+        {OLESTR("2.5000001"), VT_I4, S_OK, 3},
+        {OLESTR("2.4999999"), VT_I4, S_OK, 2},
+        {OLESTR("1.25e1"), VT_I4, S_OK, 12},
+        {OLESTR("125e-1"), VT_I4, S_OK, 12},
+        {OLESTR(".5"), VT_R8, S_OK, 0.5},
+        {OLESTR("5."), VT_R8, S_OK, 5},
+        {OLESTR(" -2.5e-3 "), VT_R8, S_OK, -0.0025},
+        {OLESTR("1.5E+2"), VT_R8, S_OK, 150},
+        {OLESTR("1e308"), VT_R8, S_OK, 1e308},
+        {OLESTR("1e-400"), VT_R8, S_OK, 0},
+        {OLESTR("0.1"), VT_R4, S_OK, 0.1f},
+        {OLESTR("3.4e38"), VT_R4, S_OK, 3.4e38f},
+        {OLESTR("255"), VT_UI1, S_OK, 255},
+        {OLESTR("32767"), VT_I2, S_OK, 32767},
+        {OLESTR("-128"), VT_I1, S_OK, -128},
+        {OLESTR("65535"), VT_UI2, S_OK, 65535},
+        {OLESTR("4294967295"), VT_UI4, S_OK, 4294967295.0},
+        {OLESTR("4294967295"), VT_UINT, S_OK, 4294967295.0},
+        {OLESTR("2147483647"), VT_I4, S_OK, 2147483647},
+        {OLESTR("-2147483648"), VT_I4, S_OK, -2147483648.0},
+        {OLESTR("-2147483648.5"), VT_I4, S_OK, -2147483648.0},
+        {OLESTR("-0.4"), VT_UI4, S_OK, 0},
+        {OLESTR("-0.5"), VT_UI4, S_OK, 0},
         // range
-        {u"256", VT_UI1, DISP_E_OVERFLOW, 0},
-        {u"-129", VT_I1, DISP_E_OVERFLOW, 0},
-        {u"32768", VT_I2, DISP_E_OVERFLOW, 0},
-        {u"2147483648", VT_I4, DISP_E_OVERFLOW, 0},
-        {u"2147483647.5", VT_I4, DISP_E_OVERFLOW, 0},
-        {u"-2147483649", VT_I4, DISP_E_OVERFLOW, 0},
-        {u"-1", VT_UI4, DISP_E_OVERFLOW, 0},
-        {u"-0.6", VT_UI1, DISP_E_OVERFLOW, 0},
-        {u"4294967296", VT_UI4, DISP_E_OVERFLOW, 0},
-        {u"9223372036854775808", VT_I8, DISP_E_OVERFLOW, 0},
-        {u"18446744073709551616", VT_UI8, DISP_E_OVERFLOW, 0},
-        {u"1e30", VT_I8, DISP_E_OVERFLOW, 0},
-        {u"1e309", VT_R8, DISP_E_OVERFLOW, 0},
-        {u"-1e309", VT_R8, DISP_E_OVERFLOW, 0},
-        {u"3.5e38", VT_R4, DISP_E_OVERFLOW, 0},
+        {OLESTR("256"), VT_UI1, DISP_E_OVERFLOW, 0},
+        {OLESTR("-129"), VT_I1, DISP_E_OVERFLOW, 0},
+        {OLESTR("32768"), VT_I2, DISP_E_OVERFLOW, 0},
+        {OLESTR("2147483648"), VT_I4, DISP_E_OVERFLOW, 0},
+        {OLESTR("2147483647.5"), VT_I4, DISP_E_OVERFLOW, 0},
+        {OLESTR("-2147483649"), VT_I4, DISP_E_OVERFLOW, 0},
+        {OLESTR("-1"), VT_UI4, DISP_E_OVERFLOW, 0},
+        {OLESTR("-0.6"), VT_UI1, DISP_E_OVERFLOW, 0},
+        {OLESTR("4294967296"), VT_UI4, DISP_E_OVERFLOW, 0},
+        {OLESTR("9223372036854775808"), VT_I8, DISP_E_OVERFLOW, 0},
+        {OLESTR("18446744073709551616"), VT_UI8, DISP_E_OVERFLOW, 0},
+        {OLESTR("1e30"), VT_I8, DISP_E_OVERFLOW, 0},
+        {OLESTR("1e309"), VT_R8, DISP_E_OVERFLOW, 0},
+        {OLESTR("-1e309"), VT_R8, DISP_E_OVERFLOW, 0},
+        {OLESTR("3.5e38"), VT_R4, DISP_E_OVERFLOW, 0},
         // not numbers
-        {u"", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"   ", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"12abc", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"1 2", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"1e", VT_R8, DISP_E_TYPEMISMATCH, 0},
-        {u".", VT_R8, DISP_E_TYPEMISMATCH, 0},
-        {u"-", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"--1", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"1,5", VT_R8, DISP_E_TYPEMISMATCH, 0},
-        {u"0x10", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"true", VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {u"", VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR(""), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("   "), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("abc"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("12abc"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("1 2"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("1e"), VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("."), VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("-"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("--1"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("1,5"), VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("0x10"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("true"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR(""), VT_R8, DISP_E_TYPEMISMATCH, 0},
     };
     for (const ParseCase& c : cases) {
         Var source = vStr(c.text);
@@ -218,27 +218,27 @@ TEST(ChangeType, TextToNumbers)
 
 TEST(ChangeType, TextToSixtyFourBitIntegersIsExact)
 {
-    Var source = vStr(u"9223372036854775807");
+    Var source = vStr(OLESTR("9223372036854775807"));
     Var dest;
     ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
     EXPECT_EQ(V_I8(dest.get()), std::numeric_limits<LONGLONG>::max());
 
-    source = vStr(u"-9223372036854775808");
+    source = vStr(OLESTR("-9223372036854775808"));
     ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
     EXPECT_EQ(V_I8(dest.get()), std::numeric_limits<LONGLONG>::min());
 
-    source = vStr(u"18446744073709551615");
+    source = vStr(OLESTR("18446744073709551615"));
     ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_UI8), S_OK);
     EXPECT_EQ(dest.get()->ullVal, std::numeric_limits<ULONGLONG>::max());
 
-    source = vStr(u"9007199254740993"); // 2^53 + 1, not a double
+    source = vStr(OLESTR("9007199254740993")); // 2^53 + 1, not a double
     ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
     EXPECT_EQ(V_I8(dest.get()), 9007199254740993LL);
 }
 
 TEST(ChangeType, TextStopsAtEmbeddedNulAndNullReadsAsEmpty)
 {
-    const char16_t raw[] = {u'1', u'2', u'\0', u'x'};
+    const OLECHAR raw[] = {OLESTR('1'), OLESTR('2'), OLESTR('\0'), OLESTR('x')};
     Var source;
     V_VT(source.get()) = VT_BSTR;
     V_BSTR(source.get()) = SysAllocStringLen(raw, 4);
@@ -258,15 +258,15 @@ TEST(ChangeType, TextStopsAtEmbeddedNulAndNullReadsAsEmpty)
 TEST(ChangeType, TextToBoolean)
 {
     const struct {
-        std::u16string text;
+        OleString text;
         HRESULT expected;
         VARIANT_BOOL value;
     } cases[] = {
-        {u"True", S_OK, VARIANT_TRUE},   {u"true", S_OK, VARIANT_TRUE},    {u"TRUE", S_OK, VARIANT_TRUE},
-        {u"False", S_OK, VARIANT_FALSE}, {u"fAlSe", S_OK, VARIANT_FALSE},  {u"1", S_OK, VARIANT_TRUE},
-        {u"-1", S_OK, VARIANT_TRUE},     {u"2.5", S_OK, VARIANT_TRUE},     {u"0", S_OK, VARIANT_FALSE},
-        {u" 0.0 ", S_OK, VARIANT_FALSE}, {u"yes", DISP_E_TYPEMISMATCH, 0}, {u"", DISP_E_TYPEMISMATCH, 0},
-        {u"truely", DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("True"), S_OK, VARIANT_TRUE},   {OLESTR("true"), S_OK, VARIANT_TRUE},    {OLESTR("TRUE"), S_OK, VARIANT_TRUE},
+        {OLESTR("False"), S_OK, VARIANT_FALSE}, {OLESTR("fAlSe"), S_OK, VARIANT_FALSE},  {OLESTR("1"), S_OK, VARIANT_TRUE},
+        {OLESTR("-1"), S_OK, VARIANT_TRUE},     {OLESTR("2.5"), S_OK, VARIANT_TRUE},     {OLESTR("0"), S_OK, VARIANT_FALSE},
+        {OLESTR(" 0.0 "), S_OK, VARIANT_FALSE}, {OLESTR("yes"), DISP_E_TYPEMISMATCH, 0}, {OLESTR(""), DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("truely"), DISP_E_TYPEMISMATCH, 0},
     };
     for (const auto& c : cases) {
         Var source = vStr(c.text);
@@ -366,7 +366,7 @@ TEST(ChangeType, BetweenNumbers)
         {vEmpty(), VT_BOOL, S_OK, 0},
     };
     for (const NumberCase& c : cases) {
-        Var dest = vStr(u"previous");
+        Var dest = vStr(OLESTR("previous"));
         BSTR before = V_BSTR(dest.get());
         const HRESULT hr = VariantChangeType(dest.get(), c.source.get(), 0, c.vt);
         EXPECT_EQ(hr, c.expected) << describe(c.source.get()) << " to vt " << c.vt << " (" << c.value << ")";
@@ -402,11 +402,11 @@ TEST(ChangeType, NullErrorAndEmptyRules)
         {vError(E_FAIL), VT_BOOL, DISP_E_TYPEMISMATCH},
         {vError(E_FAIL), VT_EMPTY, DISP_E_TYPEMISMATCH},
         {vI4(1), VT_ERROR, DISP_E_TYPEMISMATCH},
-        {vStr(u"1"), VT_ERROR, DISP_E_TYPEMISMATCH},
+        {vStr(OLESTR("1")), VT_ERROR, DISP_E_TYPEMISMATCH},
         {vEmpty(), VT_EMPTY, S_OK},
         {vI4(3), VT_EMPTY, S_OK},
-        {vStr(u"x"), VT_EMPTY, S_OK},
-        {vStr(u"x"), VT_UNKNOWN, DISP_E_TYPEMISMATCH},
+        {vStr(OLESTR("x")), VT_EMPTY, S_OK},
+        {vStr(OLESTR("x")), VT_UNKNOWN, DISP_E_TYPEMISMATCH},
         {vI4(1), VT_DISPATCH, DISP_E_TYPEMISMATCH},
         // targets this layer does not know
         {vI4(1), VT_BYREF | VT_I4, DISP_E_BADVARTYPE},
@@ -443,16 +443,16 @@ TEST(ChangeType, NullErrorAndEmptyRules)
 
 TEST(ChangeType, InPlace)
 {
-    Var v = vStr(u" 42 ");
+    Var v = vStr(OLESTR(" 42 "));
     ASSERT_EQ(VariantChangeType(v.get(), v.get(), 0, VT_I4), S_OK); // the old string is freed
     EXPECT_EQ(V_VT(v.get()), VT_I4);
     EXPECT_EQ(V_I4(v.get()), 42);
 
     ASSERT_EQ(VariantChangeType(v.get(), v.get(), 0, VT_BSTR), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(v.get())), u"42");
+    EXPECT_EQ(textOf(V_BSTR(v.get())), OLESTR("42"));
 
     ASSERT_EQ(VariantChangeType(v.get(), v.get(), 0, VT_BSTR), S_OK); // same type
-    EXPECT_EQ(textOf(V_BSTR(v.get())), u"42");
+    EXPECT_EQ(textOf(V_BSTR(v.get())), OLESTR("42"));
 
     EXPECT_EQ(VariantChangeType(v.get(), v.get(), 0, VT_UI1), S_OK);
     EXPECT_EQ(V_UI1(v.get()), 42);
@@ -466,16 +466,16 @@ TEST(ChangeType, InPlace)
 TEST(ChangeType, ByReferenceSourceIsFollowed)
 {
     LONG number = 5;
-    BSTR text = SysAllocString(u"2.5");
+    BSTR text = SysAllocString(OLESTR("2.5"));
     VARIANT_BOOL flag = VARIANT_TRUE;
-    Var pointee = vStr(u"7");
+    Var pointee = vStr(OLESTR("7"));
 
     Var ref;
     Var dest;
     V_VT(ref.get()) = VT_BYREF | VT_I4;
     V_I4REF(ref.get()) = &number;
     ASSERT_EQ(VariantChangeType(dest.get(), ref.get(), 0, VT_BSTR), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"5");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("5"));
     ASSERT_EQ(VariantChangeType(dest.get(), ref.get(), 0, VT_I4), S_OK); // same base type: a plain copy
     EXPECT_EQ(V_VT(dest.get()), VT_I4);
     EXPECT_EQ(V_I4(dest.get()), 5);
@@ -486,12 +486,12 @@ TEST(ChangeType, ByReferenceSourceIsFollowed)
     EXPECT_EQ(V_I4(dest.get()), 2);
     ASSERT_EQ(VariantChangeType(dest.get(), ref.get(), 0, VT_BSTR), S_OK);
     EXPECT_NE(V_BSTR(dest.get()), text);
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"2.5");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("2.5"));
 
     V_VT(ref.get()) = VT_BYREF | VT_BOOL;
     V_BOOLREF(ref.get()) = &flag;
     ASSERT_EQ(VariantChangeType(dest.get(), ref.get(), VARIANT_ALPHABOOL, VT_BSTR), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"True");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("True"));
 
     V_VT(ref.get()) = VT_BYREF | VT_VARIANT;
     V_VARIANTREF(ref.get()) = pointee.get();
@@ -503,7 +503,7 @@ TEST(ChangeType, ByReferenceSourceIsFollowed)
     EXPECT_EQ(V_VT(ref.get()), VT_I2);
     EXPECT_EQ(V_I2(ref.get()), 7);
     EXPECT_EQ(V_VT(pointee.get()), VT_BSTR);
-    EXPECT_EQ(textOf(V_BSTR(pointee.get())), u"7");
+    EXPECT_EQ(textOf(V_BSTR(pointee.get())), OLESTR("7"));
 
     Var nullRef;
     V_VT(nullRef.get()) = VT_BYREF | VT_VARIANT;
@@ -582,7 +582,7 @@ TEST(ChangeType, NullInterfacesAndEmptyGiveNoObject)
         {vEmpty(), VT_DISPATCH},
     };
     for (const auto& c : cases) {
-        Var dest = vStr(u"replaced");
+        Var dest = vStr(OLESTR("replaced"));
         ASSERT_EQ(VariantChangeType(dest.get(), c.source.get(), 0, c.vt), S_OK) << describe(c.source.get());
         EXPECT_EQ(V_VT(dest.get()), c.vt);
         EXPECT_EQ(V_UNKNOWN(dest.get()), nullptr);
@@ -601,7 +601,7 @@ TEST(ChangeType, ArraysOnlyCopyToTheirOwnType)
     SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, 1);
     ASSERT_NE(psa, nullptr);
     LONG i = 0;
-    Var element = vStr(u"kept");
+    Var element = vStr(OLESTR("kept"));
     ASSERT_EQ(SafeArrayPutElement(psa, &i, element.get()), S_OK);
     Var source;
     V_VT(source.get()) = VT_ARRAY | VT_VARIANT;
@@ -613,7 +613,7 @@ TEST(ChangeType, ArraysOnlyCopyToTheirOwnType)
     ASSERT_NE(V_ARRAY(dest.get()), psa);
     Var out;
     ASSERT_EQ(SafeArrayGetElement(V_ARRAY(dest.get()), &i, out.get()), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(out.get())), u"kept");
+    EXPECT_EQ(textOf(V_BSTR(out.get())), OLESTR("kept"));
 
     const VARTYPE others[] = {VT_BSTR, VT_I4, VT_BOOL, VT_EMPTY, VT_UNKNOWN, VT_ARRAY | VT_BSTR};
     for (VARTYPE vt : others) {

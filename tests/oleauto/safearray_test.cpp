@@ -48,16 +48,16 @@ TEST(SafeArray, PutAndGetCopyVariantElements)
     ASSERT_NE(a.psa, nullptr);
     LONG i = 1;
     {
-        Var s = vStr(u"first");
+        Var s = vStr(OLESTR("first"));
         ASSERT_EQ(SafeArrayPutElement(a.psa, &i, s.get()), S_OK);
     } // the array keeps its own copy
-    Var replacement = vStr(u"second");
+    Var replacement = vStr(OLESTR("second"));
     ASSERT_EQ(SafeArrayPutElement(a.psa, &i, replacement.get()), S_OK); // frees "first"
 
     Var out;
     ASSERT_EQ(SafeArrayGetElement(a.psa, &i, out.get()), S_OK);
     EXPECT_EQ(V_VT(out.get()), VT_BSTR);
-    EXPECT_EQ(textOf(V_BSTR(out.get())), u"second");
+    EXPECT_EQ(textOf(V_BSTR(out.get())), OLESTR("second"));
     EXPECT_NE(V_BSTR(out.get()), V_BSTR(replacement.get()));
     EXPECT_NE(V_BSTR(out.get()), V_BSTR(&static_cast<VARIANT*>(a.psa->pvData)[1]));
 }
@@ -163,19 +163,19 @@ TEST(SafeArray, StringElementsAreCopiedInAndOut)
     ASSERT_NE(a.psa, nullptr);
     EXPECT_TRUE(a.psa->fFeatures & FADF_BSTR);
     LONG i = 0;
-    BSTR in = SysAllocString(u"text");
+    BSTR in = SysAllocString(OLESTR("text"));
     ASSERT_EQ(SafeArrayPutElement(a.psa, &i, in), S_OK); // the BSTR itself, not its address
     SysFreeString(in);
 
     BSTR out = nullptr;
     ASSERT_EQ(SafeArrayGetElement(a.psa, &i, &out), S_OK);
-    EXPECT_EQ(textOf(out), u"text");
+    EXPECT_EQ(textOf(out), OLESTR("text"));
     EXPECT_NE(out, static_cast<BSTR*>(a.psa->pvData)[0]);
     SysFreeString(out);
 
     // A null string is a valid element.
     ASSERT_EQ(SafeArrayPutElement(a.psa, &i, nullptr), S_OK);
-    out = SysAllocString(u"overwritten");
+    out = SysAllocString(OLESTR("overwritten"));
     BSTR keep = out;
     ASSERT_EQ(SafeArrayGetElement(a.psa, &i, &out), S_OK);
     EXPECT_EQ(out, nullptr);
@@ -216,7 +216,7 @@ TEST(SafeArray, CopyIsDeepForStringsInsideVariants)
     SAFEARRAY* original = SafeArrayCreateVector(VT_VARIANT, 1, 2);
     ASSERT_NE(original, nullptr);
     LONG i = 1;
-    Var s = vStr(u"alpha");
+    Var s = vStr(OLESTR("alpha"));
     ASSERT_EQ(SafeArrayPutElement(original, &i, s.get()), S_OK);
     i = 2;
     Var n = vR8(1.25);
@@ -240,7 +240,7 @@ TEST(SafeArray, CopyIsDeepForStringsInsideVariants)
     i = 1;
     Var out;
     ASSERT_EQ(SafeArrayGetElement(copy, &i, out.get()), S_OK);
-    EXPECT_EQ(textOf(V_BSTR(out.get())), u"alpha");
+    EXPECT_EQ(textOf(V_BSTR(out.get())), OLESTR("alpha"));
     i = 2;
     ASSERT_EQ(SafeArrayGetElement(copy, &i, out.get()), S_OK);
     EXPECT_EQ(V_VT(out.get()), VT_R8);
@@ -253,13 +253,13 @@ TEST(SafeArray, CopyOfBstrArrayIsDeep)
     SAFEARRAY* original = SafeArrayCreateVector(VT_BSTR, 0, 1);
     ASSERT_NE(original, nullptr);
     LONG i = 0;
-    BSTR text = SysAllocString(u"beta");
+    BSTR text = SysAllocString(OLESTR("beta"));
     ASSERT_EQ(SafeArrayPutElement(original, &i, text), S_OK);
     SysFreeString(text);
     SAFEARRAY* copy = nullptr;
     ASSERT_EQ(SafeArrayCopy(original, &copy), S_OK);
     ASSERT_EQ(SafeArrayDestroy(original), S_OK);
-    EXPECT_EQ(textOf(static_cast<BSTR*>(copy->pvData)[0]), u"beta");
+    EXPECT_EQ(textOf(static_cast<BSTR*>(copy->pvData)[0]), OLESTR("beta"));
     ASSERT_EQ(SafeArrayDestroy(copy), S_OK);
 }
 
@@ -338,7 +338,7 @@ TEST(SafeArray, DescriptorAndDataCanBeManagedSeparately)
     psa->rgsabound[0].lLbound = 0;
     ASSERT_EQ(SafeArrayAllocData(psa), S_OK);
     LONG i = 1;
-    BSTR text = SysAllocString(u"gamma");
+    BSTR text = SysAllocString(OLESTR("gamma"));
     ASSERT_EQ(SafeArrayPutElement(psa, &i, text), S_OK);
     SysFreeString(text);
     ASSERT_EQ(SafeArrayDestroyData(psa), S_OK); // frees the element strings too

@@ -7,6 +7,9 @@
 
 #include <string>
 
+// Text in the platform's OLECHAR (char16_t here, wchar_t on Windows).
+using OleString = std::basic_string<OLECHAR>;
+
 // A variant that cleans up after itself.
 struct Var {
     VARIANT v;
@@ -14,16 +17,17 @@ struct Var {
     Var(const Var& other)
     {
         VariantInit(&v);
-        EXPECT_EQ(VariantCopy(&v, &other.v), S_OK);
+        EXPECT_EQ(VariantCopy(&v, other.get()), S_OK);
     }
     Var& operator=(const Var& other)
     {
-        EXPECT_EQ(VariantCopy(&v, &other.v), S_OK);
+        EXPECT_EQ(VariantCopy(&v, other.get()), S_OK);
         return *this;
     }
     ~Var() { EXPECT_EQ(VariantClear(&v), S_OK); }
     VARIANT* get() { return &v; }
-    const VARIANT* get() const { return &v; }
+    // Non-const even for a const Var: the system's functions take their sources so.
+    VARIANT* get() const { return const_cast<VARIANT*>(&v); }
 };
 
 inline Var vEmpty()
@@ -120,7 +124,7 @@ inline Var vError(SCODE x)
     r.v.scode = x;
     return r;
 }
-inline Var vStr(const std::u16string& s)
+inline Var vStr(const OleString& s)
 {
     Var r;
     r.v.vt = VT_BSTR;
@@ -135,16 +139,16 @@ inline Var vNullStr()
     return r;
 }
 
-inline std::u16string textOf(BSTR b)
+inline OleString textOf(BSTR b)
 {
-    return b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+    return b ? OleString(b, SysStringLen(b)) : OleString();
 }
 
 // For readable failure messages.
-inline std::string narrow(const std::u16string& s)
+inline std::string narrow(const OleString& s)
 {
     std::string out;
-    for (char16_t c : s)
+    for (OLECHAR c : s)
         out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     return out;
 }
@@ -172,6 +176,13 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
     ULONG STDMETHODCALLTYPE Release() override { return --refs; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
 
     ULONG refs = 1;
     int queries = 0;

@@ -32,7 +32,7 @@ TEST(Variant, ClearFreesStringAndLeavesEmpty)
     VARIANT v;
     VariantInit(&v);
     V_VT(&v) = VT_BSTR;
-    V_BSTR(&v) = SysAllocString(u"owned");
+    V_BSTR(&v) = SysAllocString(OLESTR("owned"));
     EXPECT_EQ(VariantClear(&v), S_OK); // the sanitizer build reports a leak otherwise
     EXPECT_EQ(V_VT(&v), VT_EMPTY);
 }
@@ -53,7 +53,7 @@ TEST(Variant, ClearReleasesInterfacesButNotNullOnes)
 
 TEST(Variant, ClearLeavesReferencedValuesAlone)
 {
-    BSTR text = SysAllocString(u"kept");
+    BSTR text = SysAllocString(OLESTR("kept"));
     FakeObject obj;
     IUnknown* unk = &obj;
 
@@ -63,7 +63,7 @@ TEST(Variant, ClearLeavesReferencedValuesAlone)
     V_BSTRREF(&v) = &text;
     EXPECT_EQ(VariantClear(&v), S_OK);
     EXPECT_EQ(V_VT(&v), VT_EMPTY);
-    EXPECT_EQ(textOf(text), u"kept");
+    EXPECT_EQ(textOf(text), OLESTR("kept"));
 
     V_VT(&v) = VT_BYREF | VT_UNKNOWN;
     V_UNKNOWNREF(&v) = &unk;
@@ -78,7 +78,7 @@ TEST(Variant, ClearDestroysArraysWithTheirElements)
     SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, 2);
     ASSERT_NE(psa, nullptr);
     LONG i = 0;
-    Var s = vStr(u"element");
+    Var s = vStr(OLESTR("element"));
     ASSERT_EQ(SafeArrayPutElement(psa, &i, s.get()), S_OK);
     i = 1;
     Var u = vUnknown(&obj);
@@ -117,16 +117,16 @@ TEST(Variant, ClearKeepsALockedArray)
 
 TEST(Variant, CopyMakesANewStringAndClearsTheTarget)
 {
-    const char16_t raw[] = {u'x', u'\0', u'y'};
+    const OLECHAR raw[] = {OLESTR('x'), OLESTR('\0'), OLESTR('y')};
     Var src;
     V_VT(src.get()) = VT_BSTR;
     V_BSTR(src.get()) = SysAllocStringLen(raw, 3);
-    Var dest = vStr(u"old contents");
+    Var dest = vStr(OLESTR("old contents"));
 
     ASSERT_EQ(VariantCopy(dest.get(), src.get()), S_OK);
     EXPECT_EQ(V_VT(dest.get()), VT_BSTR);
     EXPECT_NE(V_BSTR(dest.get()), V_BSTR(src.get()));
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), std::u16string(raw, 3));
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OleString(raw, 3));
 }
 
 TEST(Variant, CopyOfNullStringStaysNull)
@@ -165,7 +165,7 @@ TEST(Variant, CopyOfArrayIsDeep)
     SAFEARRAY* psa = SafeArrayCreateVector(VT_BSTR, 0, 1);
     ASSERT_NE(psa, nullptr);
     LONG i = 0;
-    BSTR text = SysAllocString(u"deep");
+    BSTR text = SysAllocString(OLESTR("deep"));
     ASSERT_EQ(SafeArrayPutElement(psa, &i, text), S_OK);
     SysFreeString(text);
 
@@ -176,7 +176,7 @@ TEST(Variant, CopyOfArrayIsDeep)
     ASSERT_EQ(VariantCopy(dest.get(), src.get()), S_OK);
     ASSERT_NE(V_ARRAY(dest.get()), psa);
     EXPECT_NE(static_cast<BSTR*>(V_ARRAY(dest.get())->pvData)[0], static_cast<BSTR*>(psa->pvData)[0]);
-    EXPECT_EQ(textOf(static_cast<BSTR*>(V_ARRAY(dest.get())->pvData)[0]), u"deep");
+    EXPECT_EQ(textOf(static_cast<BSTR*>(V_ARRAY(dest.get())->pvData)[0]), OLESTR("deep"));
 }
 
 TEST(Variant, CopyOfReferenceCopiesThePointer)
@@ -193,11 +193,11 @@ TEST(Variant, CopyOfReferenceCopiesThePointer)
 
 TEST(Variant, CopyOntoItselfChangesNothing)
 {
-    Var v = vStr(u"same");
+    Var v = vStr(OLESTR("same"));
     BSTR before = V_BSTR(v.get());
     EXPECT_EQ(VariantCopy(v.get(), v.get()), S_OK);
     EXPECT_EQ(V_BSTR(v.get()), before);
-    EXPECT_EQ(textOf(V_BSTR(v.get())), u"same");
+    EXPECT_EQ(textOf(V_BSTR(v.get())), OLESTR("same"));
 }
 
 TEST(Variant, CopyOfBadTypeLeavesTargetAlone)
@@ -205,7 +205,7 @@ TEST(Variant, CopyOfBadTypeLeavesTargetAlone)
     VARIANT bad;
     VariantInit(&bad);
     bad.vt = 0x8003;
-    Var dest = vStr(u"untouched");
+    Var dest = vStr(OLESTR("untouched"));
     BSTR before = V_BSTR(dest.get());
     EXPECT_EQ(VariantCopy(dest.get(), &bad), DISP_E_BADVARTYPE);
     EXPECT_EQ(V_BSTR(dest.get()), before);
@@ -218,27 +218,27 @@ TEST(Variant, CopyFromInsideTheTargetsOwnArray)
     SAFEARRAY* psa = SafeArrayCreateVector(VT_VARIANT, 0, 1);
     ASSERT_NE(psa, nullptr);
     LONG i = 0;
-    Var s = vStr(u"inner");
+    Var s = vStr(OLESTR("inner"));
     ASSERT_EQ(SafeArrayPutElement(psa, &i, s.get()), S_OK);
     Var outer;
     V_VT(outer.get()) = VT_ARRAY | VT_VARIANT;
     V_ARRAY(outer.get()) = psa;
 
-    const VARIANT* inner = static_cast<const VARIANT*>(psa->pvData);
+    VARIANT* inner = static_cast<VARIANT*>(psa->pvData);
     ASSERT_EQ(VariantCopy(outer.get(), inner), S_OK);
     EXPECT_EQ(V_VT(outer.get()), VT_BSTR);
-    EXPECT_EQ(textOf(V_BSTR(outer.get())), u"inner");
+    EXPECT_EQ(textOf(V_BSTR(outer.get())), OLESTR("inner"));
 }
 
 TEST(Variant, CopyIndFollowsReferences)
 {
     LONG number = 42;
-    BSTR text = SysAllocString(u"referenced");
+    BSTR text = SysAllocString(OLESTR("referenced"));
     FakeObject obj;
     IUnknown* unk = &obj;
-    Var pointee = vStr(u"in a variant");
+    Var pointee = vStr(OLESTR("in a variant"));
 
-    Var dest = vStr(u"replaced");
+    Var dest = vStr(OLESTR("replaced"));
     Var ref;
     V_VT(ref.get()) = VT_BYREF | VT_I4;
     V_I4REF(ref.get()) = &number;
@@ -251,7 +251,7 @@ TEST(Variant, CopyIndFollowsReferences)
     ASSERT_EQ(VariantCopyInd(dest.get(), ref.get()), S_OK);
     EXPECT_EQ(V_VT(dest.get()), VT_BSTR);
     EXPECT_NE(V_BSTR(dest.get()), text);
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"referenced");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("referenced"));
 
     V_VT(ref.get()) = VT_BYREF | VT_UNKNOWN;
     V_UNKNOWNREF(ref.get()) = &unk;
@@ -265,7 +265,7 @@ TEST(Variant, CopyIndFollowsReferences)
     EXPECT_EQ(obj.refs, 1u);
     EXPECT_EQ(V_VT(dest.get()), VT_BSTR);
     EXPECT_NE(V_BSTR(dest.get()), V_BSTR(pointee.get()));
-    EXPECT_EQ(textOf(V_BSTR(dest.get())), u"in a variant");
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("in a variant"));
 
     V_VT(ref.get()) = VT_EMPTY;
     SysFreeString(text);

@@ -19,7 +19,8 @@ const std::wstring kTag = L"t";
 QString fileText(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    // Text mode: the log is a text file, with CRLF line ends on Windows.
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 class Logger : public ::testing::Test

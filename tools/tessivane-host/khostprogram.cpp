@@ -32,7 +32,7 @@ bool KHostProgram::loadModule(QString* error)
 {
     QString path = m_options.modulePath;
     if (path.isEmpty())
-        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libtessivane.so"));
+        path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TESSIVANE_MODULE_PATH));
     m_module.setFileName(path);
     if (!m_module.load()) {
         *error = QStringLiteral("cannot load the module %1: %2").arg(path, m_module.errorString());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include <hostapp/kcoreapplication.h>
+#include <orvlite/kruntime.h>
 #include <orvlite/qjscore.h>
 
 #include "khostpage.h"
@@ -17,10 +18,12 @@
 
 int main(int argc, char** argv)
 {
-    // Without a display the views are offscreen widgets.
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the views are offscreen widgets (Windows always has a desktop).
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 
 #ifdef TESSIVANE_HOST_WEB
     // The web view needs its scheme and settings before the application object.
@@ -60,8 +63,11 @@ int main(int argc, char** argv)
                                          QStringLiteral("SECONDS"), QStringLiteral("30"));
         const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Path of the module library."),
                                         QStringLiteral("PATH"));
+        const QCommandLineOption config(QStringLiteral("config"),
+                                        QStringLiteral("The host's configuration store (default: the user's)."),
+                                        QStringLiteral("FILE"));
         const QCommandLineOption test(QStringLiteral("test"), QStringLiteral("Run the files as page tests."));
-        parser.addOptions({scenario, log, timeout, module, test});
+        parser.addOptions({scenario, log, timeout, module, config, test});
 #ifdef TESSIVANE_HOST_WEB
         const QCommandLineOption web(QStringLiteral("web"),
                                      QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
@@ -120,6 +126,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tessivane-host: no page given\n%s", qPrintable(parser.helpText()));
             return KHostPage::LoadFailure;
         }
+        if (parser.isSet(config))
+            orvlite::KRuntime::setConfigFile(parser.value(config));
         KHostProgram program(core, options);
         status = program.run();
     }

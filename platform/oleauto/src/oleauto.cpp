@@ -287,7 +287,7 @@ HRESULT VariantClear(VARIANTARG* pvarg)
     return S_OK;
 }
 
-HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc)
+HRESULT VariantCopy(VARIANTARG* pvargDest, VARIANTARG* pvargSrc)
 {
     if (!pvargDest || !pvargSrc)
         return E_INVALIDARG;
@@ -309,7 +309,7 @@ HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc)
     return S_OK;
 }
 
-HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc)
+HRESULT VariantCopyInd(VARIANT* pvarDest, VARIANTARG* pvargSrc)
 {
     if (!pvarDest || !pvargSrc)
         return E_INVALIDARG;
@@ -607,7 +607,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* psa, SAFEARRAY** ppsaOut)
         const VARIANT* from = static_cast<const VARIANT*>(psa->pvData);
         VARIANT* to = static_cast<VARIANT*>(copy->pvData);
         for (size_t i = 0; i < count; ++i) {
-            hr = VariantCopy(&to[i], &from[i]);
+            hr = VariantCopy(&to[i], const_cast<VARIANT*>(&from[i]));
             if (FAILED(hr)) {
                 SafeArrayDestroy(copy);
                 return hr;
@@ -701,7 +701,7 @@ namespace {
 HRESULT copyElement(const SAFEARRAY* psa, void* to, const void* from, bool ownsTarget)
 {
     if (psa->fFeatures & FADF_VARIANT)
-        return VariantCopy(static_cast<VARIANT*>(to), static_cast<const VARIANT*>(from));
+        return VariantCopy(static_cast<VARIANT*>(to), static_cast<VARIANT*>(const_cast<void*>(from)));
     if (psa->fFeatures & FADF_BSTR) {
         const BSTR source = *static_cast<const BSTR*>(from);
         BSTR* target = static_cast<BSTR*>(to);

@@ -178,7 +178,7 @@ IJSONValue* KJSApiUtil::toJsonValue(KJSVariant& value)
         if (target == &value.raw()) {
             if (SUCCEEDED(value.changeType(VT_UNKNOWN)))
                 unknown = value.raw().punkVal;
-        } else if (SUCCEEDED(VariantChangeType(&converted.raw(), target, 0, VT_UNKNOWN))) {
+        } else if (SUCCEEDED(VariantChangeTypeEx(&converted.raw(), target, LOCALE_INVARIANT, 0, VT_UNKNOWN))) {
             unknown = converted.raw().punkVal;
         }
     }

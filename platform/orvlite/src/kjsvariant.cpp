@@ -35,7 +35,7 @@ KJSVariant::KJSVariant(const VARIANT& v)
         m_var = v;
         return;
     }
-    if (FAILED(VariantCopy(&m_var, &v)))
+    if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&v))))
         VariantInit(&m_var);
 }
 
@@ -90,7 +90,7 @@ void KJSVariant::copyFrom(const KJSVariant& other)
         }
         return;
     }
-    if (FAILED(VariantCopy(&m_var, &other.m_var)))
+    if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&other.m_var))))
         VariantInit(&m_var);
 }
 
@@ -139,7 +139,8 @@ HRESULT KJSVariant::changeType(VARTYPE type, USHORT flags)
         return DISP_E_TYPEMISMATCH;
     VARIANT converted;
     VariantInit(&converted);
-    const HRESULT hr = VariantChangeType(&converted, &m_var, flags, type);
+    // Invariant: a page's value must not depend on the user's locale.
+    const HRESULT hr = VariantChangeTypeEx(&converted, &m_var, LOCALE_INVARIANT, flags, type);
     if (FAILED(hr))
         return hr;
     if (converted.vt == VT_BSTR) {

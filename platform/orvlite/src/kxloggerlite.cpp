@@ -41,6 +41,12 @@ struct LoggerState
 
     ~LoggerState()
     {
+#ifdef _WIN32
+        // This runs at process exit, after Windows has ended every other thread: waking
+        // the flusher (its condition has a dead waiter) or joining it would wait for ever.
+        if (flusher.joinable())
+            flusher.detach();
+#else
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopping = true;
@@ -48,6 +54,7 @@ struct LoggerState
         wake.notify_all();
         if (flusher.joinable())
             flusher.join();
+#endif
         std::lock_guard<std::mutex> lock(mutex);
         flushLocked();
         file.close();

@@ -1,5 +1,6 @@
-# Runs PROGRAM with ARGS and checks its exit status and that its output contains PATTERN.
-execute_process(COMMAND ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+# Runs PROGRAM with ARGS (through EMULATOR when the build is for another platform) and
+# checks its exit status and that its output contains PATTERN.
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\n${all}")

@@ -1,6 +1,7 @@
-# Runs PROGRAM --log LOG PAGE, checks its exit status and that the log file contains PATTERN.
+# Runs PROGRAM --log LOG PAGE (through EMULATOR when the build is for another platform),
+# checks its exit status and that the log file contains PATTERN.
 file(REMOVE ${LOG})
-execute_process(COMMAND ${PROGRAM} --log ${LOG} ${PAGE} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} --log ${LOG} ${PAGE} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\n${out}${err}")
 endif()

@@ -44,6 +44,7 @@ typedef char16_t OLECHAR;
 typedef OLECHAR* BSTR;
 typedef OLECHAR* LPOLESTR;
 typedef const OLECHAR* LPCOLESTR;
+#define OLESTR(str) u##str
 typedef uint16_t VARTYPE;
 typedef uint32_t LCID;
 typedef void* PVOID;
@@ -210,7 +211,28 @@ struct IUnknown {
     virtual ULONG STDMETHODCALLTYPE Release() = 0;
 };
 
+struct tagVARIANT;
+struct ITypeInfo;
+struct tagEXCEPINFO;
+typedef LONG DISPID;
+typedef tagEXCEPINFO EXCEPINFO;
+struct DISPPARAMS {
+    tagVARIANT* rgvarg;
+    DISPID* rgdispidNamedArgs;
+    UINT cArgs;
+    UINT cNamedArgs;
+};
+
+// The system's operations, so that an implementation builds against both headers; no
+// code here calls them.
 struct IDispatch : IUnknown {
+    virtual HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                                                    DISPID* rgDispId) = 0;
+    virtual HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                             DISPPARAMS* pDispParams, tagVARIANT* pVarResult,
+                                             EXCEPINFO* pExcepInfo, UINT* puArgErr) = 0;
 };
 
 extern "C" {
@@ -376,14 +398,15 @@ OLEAUTO_API void SysFreeString(BSTR bstrString);
 OLEAUTO_API UINT SysStringLen(BSTR pbstr);
 OLEAUTO_API UINT SysStringByteLen(BSTR bstr);
 
-// VARIANT
+// VARIANT. Sources are declared non-const as in the system's headers (mingw-w64), so
+// that code built against this header builds against those; they are only read.
 OLEAUTO_API void VariantInit(VARIANTARG* pvarg);
 OLEAUTO_API HRESULT VariantClear(VARIANTARG* pvarg);
-OLEAUTO_API HRESULT VariantCopy(VARIANTARG* pvargDest, const VARIANTARG* pvargSrc);
-OLEAUTO_API HRESULT VariantCopyInd(VARIANT* pvarDest, const VARIANTARG* pvargSrc);
-OLEAUTO_API HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags,
+OLEAUTO_API HRESULT VariantCopy(VARIANTARG* pvargDest, VARIANTARG* pvargSrc);
+OLEAUTO_API HRESULT VariantCopyInd(VARIANT* pvarDest, VARIANTARG* pvargSrc);
+OLEAUTO_API HRESULT VariantChangeType(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, USHORT wFlags,
                                       VARTYPE vt);
-OLEAUTO_API HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, LCID lcid,
+OLEAUTO_API HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lcid,
                                         USHORT wFlags, VARTYPE vt);
 
 // SAFEARRAY. Element types: VT_VARIANT, VT_BSTR, VT_UNKNOWN, VT_DISPATCH and the plain

@@ -105,7 +105,8 @@ private:
         VARIANT text;
         VariantInit(&text);
         Value out = m_builder.undefined();
-        if (SUCCEEDED(VariantChangeType(&text, &v, 0, VT_BSTR)))
+        // Invariant: what a page sees must not depend on the user's locale.
+        if (SUCCEEDED(VariantChangeTypeEx(&text, const_cast<VARIANT*>(&v), LOCALE_INVARIANT, 0, VT_BSTR)))
             out = m_builder.text(textOf(text.bstrVal));
         VariantClear(&text);
         return out;

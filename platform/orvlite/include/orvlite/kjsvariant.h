@@ -69,7 +69,8 @@ public:
     // Adopts a BSTR (the holder frees it).
     void adoptBstr(BSTR bstr, VARTYPE type = VT_BSTR);
 
-    // Converts in place (VariantChangeType); on failure the value is unchanged.
+    // Converts in place with the invariant locale (VariantChangeTypeEx); on failure the
+    // value is unchanged.
     HRESULT changeType(VARTYPE type, USHORT flags = 0);
 
     // The text of VT_BSTR, VT_LPSTR, VT_LPWSTR and host code 0x8002 values; empty otherwise.
