@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 
+#include <hostapp/kpendinganswers.h>
 #include <sornavel/sornavelcontrol.h>
 
 #include "khostprogram.h"
@@ -205,6 +206,11 @@ QString KHostPage::pendingWork(int timers)
     const QStringList methods = sornavel::Service::instance().pendingMethods();
     if (!methods.isEmpty())
         parts.append(QStringLiteral("requests awaiting answers: %1").arg(methods.join(QStringLiteral(", "))));
+    // The host's services answer on a later turn: what they have queued is still due.
+    const int answers = hostapp::pendingAnswers();
+    if (answers > 0)
+        parts.append(answers == 1 ? QStringLiteral("1 host answer queued")
+                                  : QStringLiteral("%1 host answers queued").arg(answers));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -231,7 +237,7 @@ void KHostPage::checkIdle()
     // Only one-shot work keeps a page: its timers and the requests whose answers are still
     // due. Listeners and stored callbacks wait for events that may never come, so they do
     // not. Two quiet checks in a row: answers already on their way arrive in between.
-    const bool idle = m_timers.isEmpty() && sornavel::Service::instance().pendingMethods().isEmpty();
+    const bool idle = pendingWork().isEmpty();
     m_idleTurns = idle ? m_idleTurns + 1 : 0;
     // A quiet turn is confirmed on the very next one; pending work is looked at again in
     // 20 ms, so waiting for it does not spin.

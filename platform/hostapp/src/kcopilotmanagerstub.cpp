@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <hostapp/kcoreapplication.h>
+#include <hostapp/kpendinganswers.h>
 
 namespace {
 
@@ -297,6 +298,5 @@ bool KCopilotManagerStub::invoke(const CopilotCallbackTarget& target, const QVar
 void KCopilotManagerStub::invokeLater(const CopilotCallbackTarget& target, const QVariantMap& map)
 {
     // The guard travels with the answer: a receiver gone by then is not called.
-    QMetaObject::invokeMethod(
-        this, [target, map]() { invoke(target, map); }, Qt::QueuedConnection);
+    hostapp::postAnswer(this, [target, map]() { invoke(target, map); });
 }

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include <hostapp/kpendinganswers.h>
+
 KPrivilegeResource::KPrivilegeResource(QObject* parent) : QObject(parent) {}
 
 KPrivilegeResource::~KPrivilegeResource() = default;
@@ -17,8 +19,7 @@ bool KPrivilegeResource::getQelminConfigAsync(const QString& configId, const QSt
     const QList<QJsonObject> configs = status == QelminSuccess ? m_configs : QList<QJsonObject>();
     QObject* receiver = context ? context : this;
     // Bound to the receiver: a receiver deleted before the answer drops it.
-    QMetaObject::invokeMethod(
-        receiver, [callback, status, configs]() { callback(status, configs); }, Qt::QueuedConnection);
+    hostapp::postAnswer(receiver, [callback, status, configs]() { callback(status, configs); });
     return true;
 }
 

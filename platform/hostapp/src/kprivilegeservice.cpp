@@ -1,5 +1,7 @@
 #include <hostapp/kprivilegeservice.h>
 
+#include <hostapp/kpendinganswers.h>
+
 #include <QJsonValue>
 
 namespace {
@@ -37,8 +39,7 @@ void KPrivilegeService::queryPrivilegesAsync(const QStringList& names, QObject* 
             answer.insert(name, it.value());
     }
     QObject* receiver = context ? context : this;
-    QMetaObject::invokeMethod(
-        receiver, [receiver, callback, answer]() { callback(receiver, answer); }, Qt::QueuedConnection);
+    hostapp::postAnswer(receiver, [receiver, callback, answer]() { callback(receiver, answer); });
 }
 
 void KPrivilegeService::setPrivilege(const QString& name, const KPrivilegeInfo& info)

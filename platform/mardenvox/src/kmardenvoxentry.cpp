@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <hostapp/kpendinganswers.h>
+
 KMardenvoxEntry::KMardenvoxEntry(QObject* parent) : QObject(parent) {}
 
 QString KMardenvoxEntry::queryIsAcceptedProtocol(const QString& protocolName, QObject* receiver,
@@ -58,12 +60,9 @@ QString KMardenvoxEntry::take(const KMardenvoxAnswer& scripted, QVariantMap ques
     // The answer goes out on a later turn, only while this object and the receiver live.
     QPointer<QObject> target(receiver);
     const QByteArray slot = slotName.toUtf8();
-    QMetaObject::invokeMethod(
-        this,
-        [target, slot, delivery, requestId = answer.requestId] {
-            if (target)
-                delivery(target, slot.constData(), requestId);
-        },
-        Qt::QueuedConnection);
+    hostapp::postAnswer(this, [target, slot, delivery, requestId = answer.requestId] {
+        if (target)
+            delivery(target, slot.constData(), requestId);
+    });
     return answer.requestId;
 }
