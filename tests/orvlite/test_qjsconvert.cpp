@@ -158,10 +158,9 @@ KJSVariant typed(VARTYPE vt, void (*fill)(VARIANT&))
     return v;
 }
 
-TEST_F(QjsConvert, ModuleValuesReachThePage)
-{
-    static KJSVariant pointed = KJSVariant::fromString(QStringLiteral("pointed"));
-    const ModuleValue rows[] = {
+KJSVariant g_pointed = KJSVariant::fromString(QStringLiteral("pointed"));
+
+const ModuleValue kModuleValues[] = {
         {"empty", [] { return KJSVariant(); }, "undefined"},
         {"null", [] { return KJSVariant::null(); }, "null"},
         {"I1", [] { return typed(VT_I1, [](VARIANT& v) { v.cVal = -5; }); }, "-5"},
@@ -175,14 +174,51 @@ TEST_F(QjsConvert, ModuleValuesReachThePage)
         {"null object", [] { return typed(VT_DISPATCH, [](VARIANT& v) { v.pdispVal = nullptr; }); }, "null"},
         {"host block", [] { return typed(KJSHostBlock, [](VARIANT& v) { v.byref = nullptr; }); }, "undefined"},
         {"by reference",
-         [] { return typed(VT_BYREF | VT_VARIANT, [](VARIANT& v) { v.pvarVal = &pointed.raw(); }); },
+         [] { return typed(VT_BYREF | VT_VARIANT, [](VARIANT& v) { v.pvarVal = &g_pointed.raw(); }); },
          "\"pointed\""},
-    };
-    for (const ModuleValue& row : rows) {
+};
+
+TEST_F(QjsConvert, ModuleValuesReachThePage)
+{
+    for (const ModuleValue& row : kModuleValues) {
         KJSVariant value = row.make();
         EXPECT_EQ(describe(page->toScript(value)), row.expected) << row.name;
         if (value.vt() == (VT_BYREF | VT_VARIANT))
             value.raw().vt = VT_EMPTY; // the pointed value is not the row's to clear
+    }
+}
+
+// Inside an object or an array every value arrives as it does alone, beside plain
+// values and beside a page function.
+TEST_F(QjsConvert, ModuleValuesInsideObjectsAndArraysArriveAsAlone)
+{
+    for (const ModuleValue& row : kModuleValues) {
+        for (const bool withFunction : {false, true}) {
+            KJSVariant value = row.make();
+            KJsonObject* object = KJsonObject::create();
+            object->setValue(QStringLiteral("v"), value);
+            SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, withFunction ? 2 : 1);
+            LONG index = 0;
+            SafeArrayPutElement(array, &index, &value.raw());
+            if (withFunction) {
+                // A page function makes JSON text impossible.
+                KJSVariant function = page->fromScript(eval(QStringLiteral("(function () {})")));
+                object->setValue(QStringLiteral("f"), function);
+                index = 1;
+                SafeArrayPutElement(array, &index, &function.raw());
+            }
+            KJSVariant list;
+            list.raw().vt = VT_ARRAY | VT_VARIANT;
+            list.raw().parray = array;
+            const std::string tail = withFunction ? ",function" : "";
+            EXPECT_EQ(describe(page->toScript(KJSVariant::fromUnknown(object))),
+                      "{\"v\":" + std::string(row.expected) + (withFunction ? ",\"f\":function" : "") + "}")
+                << row.name;
+            EXPECT_EQ(describe(page->toScript(list)), "[" + std::string(row.expected) + tail + "]") << row.name;
+            object->Release();
+            if (value.vt() == (VT_BYREF | VT_VARIANT))
+                value.raw().vt = VT_EMPTY;
+        }
     }
 }
 

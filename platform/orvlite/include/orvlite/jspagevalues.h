@@ -28,6 +28,7 @@
 
 #include "jsonvalue.h"
 #include "jspagecore.h"
+#include "kjsonobject.h"
 
 namespace orvlite {
 
@@ -136,8 +137,12 @@ private:
             return m_builder.null(); // too deep, or a cycle: cut here
         m_ancestors.append(json);
         Value object = m_builder.newObject();
-        const int n = json->size();
-        if (n > 0) {
+        if (auto* own = dynamic_cast<KJsonObject*>(json)) {
+            // The host's own object is read in place (a shared copy of its list).
+            const QVector<QPair<QString, KJSVariant>> members = own->members();
+            for (const auto& member : members)
+                m_builder.setMember(object, member.first, write(member.second.raw(), depth + 1));
+        } else if (const int n = json->size(); n > 0) {
             QVector<KJSVariant> names(n), values(n);
             json->getEntries(n, names.data(), values.data());
             for (int i = 0; i < n; ++i)

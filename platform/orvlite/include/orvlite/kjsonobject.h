@@ -35,6 +35,9 @@ public:
     QString STDMETHODCALLTYPE getString(const QString& name, const QString& defaultValue) override;
     HRESULT STDMETHODCALLTYPE getObject(const QString& name, IJSONValue** out) override;
 
+    // The members in their order, for the host's own readers: no copy of a name or value.
+    const QVector<QPair<QString, KJSVariant>>& members() const { return m_members; }
+
 protected:
     bool answers(REFIID riid) const override;
 

@@ -3,18 +3,30 @@
 (function () {
     "use strict";
     var bridgeKey = Symbol("bridge");
+    // Taken before any page script runs, so a page that replaces it changes nothing here.
+    var slice = Array.prototype.slice;
     // A module object on the page: a Proxy whose members are the object's member table.
     // It prints as its class ("[object Copilot]", Symbol.toStringTag "Copilot") and lists
     // its members to Object.keys, `in` and for-in; unknown keys answer undefined.
     function wrap(bridge) {
         var methods = Object.create(null);
+        // A class's members never change: each key is resolved once. The bridge's methods
+        // are fetched once too (each fetch would make a new method object).
+        var kinds = Object.create(null);
+        var nativeKind = bridge.kind, nativeGet = bridge.get, nativeCall = bridge.call;
+        function kind(key) {
+            var k = kinds[key];
+            if (k === undefined)
+                k = kinds[key] = nativeKind(key);
+            return k;
+        }
         var className = bridge.className();
         var text = "[object " + className + "]";
         function describe() { return text; }
         function method(key) {
             var f = methods[key];
             if (!f) {
-                f = function () { return bridge.call(key, Array.prototype.slice.call(arguments)); };
+                f = function () { return nativeCall(key, slice.call(arguments)); };
                 methods[key] = f;
             }
             return f;
@@ -27,34 +39,38 @@
             var names = bridge.members();
             for (var i = 0; i < names.length; ++i) {
                 var key = String(names[i]);
-                var kind = bridge.kind(key);
-                if (kind === 1)
+                var k = kind(key);
+                if (k === 1)
                     Object.defineProperty(target, key, {
-                        get: bridge.get.bind(bridge, key), enumerable: true, configurable: true });
-                else if (kind === 2)
+                        get: nativeGet.bind(bridge, key), enumerable: true, configurable: true });
+                else if (k === 2)
                     Object.defineProperty(target, key, {
                         value: method(key), writable: false, enumerable: true, configurable: true });
             }
         }
         return new Proxy({}, {
             get: function (target, key) {
+                if (typeof key === "string") {
+                    var f = methods[key];
+                    if (f)
+                        return f;
+                    var k = kind(key);
+                    if (k === 1)
+                        return nativeGet(key);
+                    if (k === 2)
+                        return method(key);
+                    return key === "toString" ? describe : undefined;
+                }
                 if (key === bridgeKey)
                     return bridge;
                 if (key === Symbol.toStringTag)
                     return className;
                 if (key === Symbol.toPrimitive)
                     return describe;
-                if (typeof key !== "string")
-                    return undefined;
-                var kind = bridge.kind(key);
-                if (kind === 1)
-                    return bridge.get(key);
-                if (kind === 2)
-                    return method(key);
-                return key === "toString" ? describe : undefined;
+                return undefined;
             },
             has: function (target, key) {
-                return typeof key === "string" && bridge.kind(key) !== 0;
+                return typeof key === "string" && kind(key) !== 0;
             },
             set: function (target, key, value) {
                 if (typeof key === "string")
@@ -86,9 +102,12 @@
             return;
         names.forEach(function (name) {
             var kind = bridge.kind(name);
+            // The getter asks the bridge itself: going through the object would add a
+            // second Proxy to every read of a global.
+            var get = bridge.get;
             if (kind === 1)
                 Object.defineProperty(global, name, {
-                    get: function () { return object[name]; }, configurable: true, enumerable: true });
+                    get: function () { return get(name); }, configurable: true, enumerable: true });
             else if (kind === 2)
                 global[name] = object[name];
         });
