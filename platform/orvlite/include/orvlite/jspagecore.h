@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVector>
 
@@ -106,5 +107,27 @@ private:
     };
     QList<Listener> m_listeners;
 };
+
+// A core's page list: the pages still alive, and deleting them all at the core's end.
+template <class Page>
+QList<Page*> livePages(const QList<QPointer<Page>>& pages)
+{
+    QList<Page*> out;
+    for (const QPointer<Page>& page : pages) {
+        if (page)
+            out.append(page);
+    }
+    return out;
+}
+
+template <class Page>
+void deletePages(QList<QPointer<Page>>& pages)
+{
+    // Deleting a page may change the list: delete from a copy.
+    const QList<QPointer<Page>> copy = pages;
+    for (const QPointer<Page>& page : copy)
+        delete page.data();
+    pages.clear();
+}
 
 } // namespace orvlite

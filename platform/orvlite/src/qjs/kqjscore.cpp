@@ -81,20 +81,12 @@ KQjsPage* KQjsCore::pageOf(const JSCallContext* context) const
 
 QList<KQjsPage*> KQjsCore::pages() const
 {
-    QList<KQjsPage*> out;
-    for (const QPointer<KQjsPage>& page : m_pages) {
-        if (page)
-            out.append(page);
-    }
-    return out;
+    return livePages(m_pages);
 }
 
 void KQjsCore::destroyPages()
 {
-    const QList<QPointer<KQjsPage>> pages = m_pages;
-    for (const QPointer<KQjsPage>& page : pages)
-        delete page.data();
-    m_pages.clear();
+    deletePages(m_pages);
 }
 
 void KQjsCore::pageGone(KQjsPage* page)

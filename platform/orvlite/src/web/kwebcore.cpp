@@ -118,20 +118,12 @@ KWebPage* KWebCore::pageOf(const JSCallContext* context) const
 
 QList<KWebPage*> KWebCore::pages() const
 {
-    QList<KWebPage*> out;
-    for (const QPointer<KWebPage>& page : m_pages) {
-        if (page)
-            out.append(page);
-    }
-    return out;
+    return livePages(m_pages);
 }
 
 void KWebCore::destroyPages()
 {
-    const QList<QPointer<KWebPage>> pages = m_pages;
-    for (const QPointer<KWebPage>& page : pages)
-        delete page.data();
-    m_pages.clear();
+    deletePages(m_pages);
     // The profile goes after its pages, and before the application object.
     m_scheme.reset();
     delete m_profile;
