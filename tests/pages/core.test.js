@@ -145,7 +145,6 @@ test("an answer's members are own data properties, as JSON.parse makes them", fu
         var d = data.data;
         assert.equal(Object.getPrototypeOf(d), Object.prototype);
         assert.ok(Object.prototype.hasOwnProperty.call(d, "__proto__"), "__proto__ is an own member");
-        // @ts-expect-error: an inherited member would be the fault
         assert.equal(d.polluted, undefined);
         assert.equal(d.toString, "text");
         assert.deepEqual(d, JSON.parse(text));
