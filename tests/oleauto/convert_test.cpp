@@ -89,6 +89,19 @@ TEST(ChangeType, LocaleIsAlwaysInvariant)
     EXPECT_EQ(V_R8(dest.get()), 1234.5);
 }
 
+// The invariant locale itself reads and writes alike on both (the module asks for it).
+TEST(ChangeType, InvariantLocaleReadsAndWritesThePoint)
+{
+    Var number = vR8(-1234.5);
+    Var dest;
+    ASSERT_EQ(VariantChangeTypeEx(dest.get(), number.get(), LOCALE_INVARIANT, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("-1234.5"));
+
+    Var text = vStr(OLESTR("1,234.5"));
+    ASSERT_EQ(VariantChangeTypeEx(dest.get(), text.get(), LOCALE_INVARIANT, 0, VT_R8), S_OK);
+    EXPECT_EQ(V_R8(dest.get()), 1234.5);
+}
+
 // ---------------------------------------------------------------------------------
 // Text to numbers
 
