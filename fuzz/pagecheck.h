@@ -1,7 +1,8 @@
 #pragma once
 
 // One page on the real JavaScript core for the targets that need a page, and a
-// comparison of page values written in the page's own language.
+// comparison of page values written in the page's own language (which the targets
+// through the module's channels use on their page too).
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -10,14 +11,11 @@
 
 namespace fuzz {
 
-// A page of its own for every input: what the engine holds is freed with it, so the leak
-// check after each input sees only what the module kept.
-class Page
+// The page's own comparison helpers: same(a, b, exactZero, depth), define(object, name,
+// value) and parse(text) ({value} or null where JSON.parse throws).
+inline QJSValue pageHelpers(QJSEngine* engine)
 {
-public:
-    Page() : m_page(core().createPage(QStringLiteral("view_fuzz")))
-    {
-        m_helpers = engine()->evaluate(QStringLiteral(R"JS(
+    return engine->evaluate(QStringLiteral(R"JS(
 (function () {
     "use strict";
     // Equal as a page sees values: numbers by value (-0 and 0 differ only where asked),
@@ -61,6 +59,16 @@ public:
     };
 })()
 )JS"));
+}
+
+// A page of its own for every input: what the engine holds is freed with it, so the leak
+// check after each input sees only what the module kept.
+class Page
+{
+public:
+    Page() : m_page(core().createPage(QStringLiteral("view_fuzz")))
+    {
+        m_helpers = pageHelpers(engine());
     }
     ~Page()
     {
