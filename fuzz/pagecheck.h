@@ -12,7 +12,8 @@
 namespace fuzz {
 
 // The page's own comparison helpers: same(a, b, exactZero, depth), define(object, name,
-// value) and parse(text) ({value} or null where JSON.parse throws).
+// value), parse(text) ({value} or null where JSON.parse throws), describe(value) for
+// messages, and requests(), the tracker of a page's requests and their deliveries.
 inline QJSValue pageHelpers(QJSEngine* engine)
 {
     return engine->evaluate(QStringLiteral(R"JS(
@@ -52,9 +53,42 @@ inline QJSValue pageHelpers(QJSEngine* engine)
     function define(object, name, value) {
         Object.defineProperty(object, name, { value: value, writable: true, enumerable: true, configurable: true });
     }
+    function describe(value) {
+        try {
+            return typeof value + " " + JSON.stringify(value);
+        } catch (e) {
+            return typeof value;
+        }
+    }
+    // A page's requests and what went wrong with them: each counts its deliveries against
+    // the number it expects; done when every one has them (or something went wrong).
+    function requests() {
+        var problems = [], runs = [];
+        return {
+            track: function (name, expected) {
+                var run = { got: 0, expected: expected, taskId: null, problem: function (text) {
+                    problems.push(name + ": " + text);
+                } };
+                runs.push(run);
+                return run;
+            },
+            done: function () {
+                return problems.length > 0 || runs.every(function (r) { return r.got >= r.expected; });
+            },
+            verdict: function () {
+                runs.forEach(function (r) {
+                    if (r.got !== r.expected)
+                        r.problem(r.got + " answers delivered of " + r.expected);
+                });
+                return problems.join("\n");
+            }
+        };
+    }
     return {
         same: same,
         define: define,
+        describe: describe,
+        requests: requests,
         parse: function (text) { try { return { value: JSON.parse(text) }; } catch (e) { return null; } }
     };
 })()

@@ -5,7 +5,7 @@
 // order, and nothing comes after the one that ends the request.
 (function (helpers) {
     "use strict";
-    var same = helpers.same;
+    var same = helpers.same, describe = helpers.describe;
     var request = CopilotIpcClient.Request;
     var center = request.InstructionCenter;
     var session = CopilotIpcClient.Session.create();
@@ -21,7 +21,7 @@
     ];
     var answerKeys = ["data", "error_code", "error_message", "msg_finished", "task_id"];
 
-    // What data.data must be for the service's text; `reader` is how the host core's
+    // What is wrong with data.data for the service's text; `reader` is how the host core's
     // reader took the text ("object", "array" or "").
     function dataProblem(text, reader, data) {
         if (!reader)
@@ -35,25 +35,17 @@
         return same(parsed.value, data, false, 0) ? "" : "the data differs from JSON.parse of the text";
     }
 
-    function describe(value) {
-        try {
-            return typeof value + " " + JSON.stringify(value);
-        } catch (e) {
-            return typeof value;
-        }
-    }
-
     // One request on one path: answers[i] is what the service sends i-th.
-    function track(path, answers, problems) {
+    function send(requests, path, answers) {
         var last = 0;
         while (last < answers.length - 1 && !answers[last].ends)
             ++last;
-        var run = {got: 0, expected: last + 1, taskId: null};
-        function problem(text) {
-            problems.push(path[0] + ", answer " + run.got + ": " + text);
-        }
+        var run = requests.track(path[0], last + 1);
         var sent = path[1](function (success, message, data) {
             var i = run.got++;
+            function problem(text) {
+                run.problem("answer " + (i + 1) + ": " + text);
+            }
             if (i > last)
                 return problem("delivered after the request's final answer");
             if (success !== true || message !== "")
@@ -75,29 +67,18 @@
                 problem(wrong);
         });
         if (!sent || sent.success !== true || !sent.data || typeof sent.data.task_id !== "string" || !sent.data.task_id)
-            problem("the request was refused: " + describe(sent));
+            run.problem("the request was refused: " + describe(sent));
         else
             run.taskId = sent.data.task_id;
-        return run;
     }
 
     return {
-        // Sends one request on every path; answers to come as the service was told.
+        // Sends one request on every path, to be answered as the service was told; the
+        // answer has done() and verdict() (empty, or what went wrong).
         send: function (answers) {
-            var problems = [];
-            var runs = paths.map(function (path) { return track(path, answers, problems); });
-            return {
-                done: function () {
-                    return problems.length > 0 || runs.every(function (r) { return r.got >= r.expected; });
-                },
-                verdict: function () {
-                    runs.forEach(function (r, i) {
-                        if (r.got !== r.expected)
-                            problems.push(paths[i][0] + ": " + r.got + " answers delivered of " + r.expected);
-                    });
-                    return problems.join("\n");
-                }
-            };
+            var requests = helpers.requests();
+            paths.forEach(function (path) { send(requests, path, answers); });
+            return requests;
         },
         // The page's session ends with the page.
         end: function () {
