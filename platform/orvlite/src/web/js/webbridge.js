@@ -10,6 +10,10 @@
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
     // Tags of the wire are own members: what a page puts on Object.prototype is none.
     var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
+    // Objects for the page are built without a prototype, so that their members are own
+    // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
+    // page put on Object.prototype runs); the prototype is given when they are complete.
+    var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
     var maxDepth = 64;
 
     var functions = new Map();      // id → function the module holds
@@ -125,10 +129,10 @@
         if (has(wire, "x"))
             return Number(wire.x);
         if (has(wire, "o")) {
-            var object = {};
+            var object = create(null);
             for (var i = 0; i + 1 < wire.o.length; i += 2)
-                prelude.define(object, wire.o[i], decode(wire.o[i + 1]));
-            return object;
+                object[wire.o[i]] = decode(wire.o[i + 1]);
+            return setPrototypeOf(object, objectPrototype);
         }
         if (has(wire, "f"))
             return functions.get(wire.f);
