@@ -50,11 +50,14 @@
         }
         return new Proxy({}, {
             get: function (target, key) {
-                if (typeof key === "string") {
-                    var f = methods[key];
-                    if (f)
-                        return f;
-                    var k = kind(key);
+                // Both caches are looked up before the key's type: a symbol is in neither.
+                var f = methods[key];
+                if (f)
+                    return f;
+                var k = kinds[key];
+                if (k === undefined && typeof key === "string")
+                    k = kind(key);
+                if (k !== undefined) {
                     if (k === 1)
                         return nativeGet(key);
                     if (k === 2)
@@ -104,10 +107,9 @@
             var kind = bridge.kind(name);
             // The getter asks the bridge itself: going through the object would add a
             // second Proxy to every read of a global.
-            var get = bridge.get;
             if (kind === 1)
                 Object.defineProperty(global, name, {
-                    get: function () { return get(name); }, configurable: true, enumerable: true });
+                    get: bridge.get.bind(bridge, name), configurable: true, enumerable: true });
             else if (kind === 2)
                 global[name] = object[name];
         });
