@@ -3,8 +3,6 @@
 (function () {
     "use strict";
     var bridgeKey = Symbol("bridge");
-    // Taken before any page script runs, so a page that replaces it changes nothing here.
-    var slice = Array.prototype.slice;
     // A module object on the page: a Proxy whose members are the object's member table.
     // It prints as its class ("[object Copilot]", Symbol.toStringTag "Copilot") and lists
     // its members to Object.keys, `in` and for-in; unknown keys answer undefined.
@@ -26,7 +24,8 @@
         function method(key) {
             var f = methods[key];
             if (!f) {
-                f = function () { return nativeCall(key, slice.call(arguments)); };
+                // The arguments object itself, read by index: no copy into an array.
+                f = function () { return nativeCall(key, arguments, arguments.length); };
                 methods[key] = f;
             }
             return f;
