@@ -78,12 +78,11 @@ QJSValue KQjsObjectBridge::get(const QString& key)
     return answer(status, result, error);
 }
 
-QJSValue KQjsObjectBridge::call(const QString& key, const QJSValue& arguments)
+QJSValue KQjsObjectBridge::call(const QString& key, const QJSValue& arguments, int count)
 {
     const Member m = member(key);
     if (!m_page || m.kind != 2)
         return QJSValue();
-    const int count = arguments.property(QStringLiteral("length")).toInt();
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(count, 0)));
     for (int i = 0; i < count; ++i)
@@ -118,7 +117,7 @@ bool KQjsFunction::answers(REFIID riid) const
 KQjsFunction::~KQjsFunction()
 {
     if (m_page)
-        m_page->dropFunction(m_key);
+        m_page->dropFunction(this);
 }
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)
