@@ -11,7 +11,9 @@ var settleMs = 10000;         // what is still due after this long counts as los
 var started = Date.now();
 var stats = {rounds: 0, requests: 0, answers: 0, lost: 0, doubled: 0, late: 0};
 var faults = {};              // "late question" etc. -> count, for the report
-var waiting = {};             // key -> {finished, gone, at}
+// key -> {what, gone, at, parts}. A Map: an object whose keys come and go without end
+// keeps growing inside the engine (new shapes, or array storage up to the highest index).
+var waiting = new Map();
 var nextKey = 0;
 var seed = 12345;
 
@@ -28,12 +30,12 @@ function fault(kind, what) {
 }
 
 function expect(what, gone) {
-    var key = String(nextKey++);
+    var key = nextKey++;
     var entry = {what: what, gone: gone, at: Date.now(), parts: 0};
-    waiting[key] = entry;
+    waiting.set(key, entry);
     stats.requests += 1;
     return function (last) {
-        if (!waiting[key]) {
+        if (!waiting.has(key)) {
             fault("doubled", what); // after the last part
             return;
         }
@@ -42,20 +44,19 @@ function expect(what, gone) {
         if (entry.gone())
             fault("late", what);
         if (last)
-            delete waiting[key];
+            waiting.delete(key);
     };
 }
 
 // Entries of destroyed objects are dropped: nothing is due to them any more.
 function sweep(final) {
     var now = Date.now();
-    Object.keys(waiting).forEach(function (key) {
-        var entry = waiting[key];
+    waiting.forEach(function (entry, key) {
         if (entry.gone()) {
-            delete waiting[key];
+            waiting.delete(key);
         } else if (final || now - entry.at > settleMs) {
             fault("lost", entry.what);
-            delete waiting[key];
+            waiting.delete(key);
         }
     });
 }
