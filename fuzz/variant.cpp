@@ -45,7 +45,7 @@ BSTR bstrOf(const QString& text)
 
 std::u16string unitsOf(BSTR b)
 {
-    return b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+    return b ? std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b)) : std::u16string();
 }
 
 // Number texts a page might send, so that the text readers are reached often.
