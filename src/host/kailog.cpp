@@ -53,6 +53,17 @@ void warning(const QString& func, const QString& message)
 {
     KxLoggerLite::writeWarning(kTag, line(func, L"warning", message));
 }
+QString qualified(const QString& className, const char* operation)
+{
+    const QLatin1String name(operation);
+    QString out;
+    out.reserve(className.size() + 2 + name.size());
+    out += className;
+    out += QLatin1String("::");
+    out += name;
+    return out;
+}
+
 QString copilotPrefix(const QString& copilotId)
 {
     return QStringLiteral("copilot_id: %1").arg(copilotId);
