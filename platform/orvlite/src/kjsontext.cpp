@@ -407,6 +407,7 @@ public:
         return true;
     }
 
+    // Exactly as long as the text: it may be kept (a request's data while it waits).
     QString result() const { return QString(m_out.constData(), m_out.size()); }
 
 private:
