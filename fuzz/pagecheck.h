@@ -1,7 +1,8 @@
 #pragma once
 
 // One page on the real JavaScript core for the targets that need a page, and a
-// comparison of page values written in the page's own language.
+// comparison of page values written in the page's own language (which the targets
+// through the module's channels use on their page too).
 
 #include <QCoreApplication>
 #include <QJSEngine>
@@ -10,14 +11,12 @@
 
 namespace fuzz {
 
-// A page of its own for every input: what the engine holds is freed with it, so the leak
-// check after each input sees only what the module kept.
-class Page
+// The page's own comparison helpers: same(a, b, exactZero, depth), define(object, name,
+// value), parse(text) ({value} or null where JSON.parse throws), describe(value) for
+// messages, and requests(), the tracker of a page's requests and their deliveries.
+inline QJSValue pageHelpers(QJSEngine* engine)
 {
-public:
-    Page() : m_page(core().createPage(QStringLiteral("view_fuzz")))
-    {
-        m_helpers = engine()->evaluate(QStringLiteral(R"JS(
+    return engine->evaluate(QStringLiteral(R"JS(
 (function () {
     "use strict";
     // Equal as a page sees values: numbers by value (-0 and 0 differ only where asked),
@@ -54,13 +53,56 @@ public:
     function define(object, name, value) {
         Object.defineProperty(object, name, { value: value, writable: true, enumerable: true, configurable: true });
     }
+    function describe(value) {
+        try {
+            return typeof value + " " + JSON.stringify(value);
+        } catch (e) {
+            return typeof value;
+        }
+    }
+    // A page's requests and what went wrong with them: each counts its deliveries against
+    // the number it expects; done when every one has them (or something went wrong).
+    function requests() {
+        var problems = [], runs = [];
+        return {
+            track: function (name, expected) {
+                var run = { got: 0, expected: expected, taskId: null, problem: function (text) {
+                    problems.push(name + ": " + text);
+                } };
+                runs.push(run);
+                return run;
+            },
+            done: function () {
+                return problems.length > 0 || runs.every(function (r) { return r.got >= r.expected; });
+            },
+            verdict: function () {
+                runs.forEach(function (r) {
+                    if (r.got !== r.expected)
+                        r.problem(r.got + " answers delivered of " + r.expected);
+                });
+                return problems.join("\n");
+            }
+        };
+    }
     return {
         same: same,
         define: define,
+        describe: describe,
+        requests: requests,
         parse: function (text) { try { return { value: JSON.parse(text) }; } catch (e) { return null; } }
     };
 })()
 )JS"));
+}
+
+// A page of its own for every input: what the engine holds is freed with it, so the leak
+// check after each input sees only what the module kept.
+class Page
+{
+public:
+    Page() : m_page(core().createPage(QStringLiteral("view_fuzz")))
+    {
+        m_helpers = pageHelpers(engine());
     }
     ~Page()
     {

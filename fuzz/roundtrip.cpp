@@ -10,70 +10,7 @@
 
 #include "fuzzinput.h"
 #include "pagecheck.h"
-
-namespace {
-
-// The value, and what the service's map gives back for it (functions have no value there).
-struct Built
-{
-    QJSValue value;
-    QJSValue serviceView;
-};
-
-Built build(fuzz::Page& page, fuzz::Input& in, int depth)
-{
-    QJSEngine* engine = page.engine();
-    switch (in.byte() % 10) {
-    case 0: return {QJSValue(), QJSValue()};
-    case 1: return {QJSValue(QJSValue::NullValue), QJSValue(QJSValue::NullValue)};
-    case 2: {
-        const bool b = in.byte() & 1;
-        return {QJSValue(b), QJSValue(b)};
-    }
-    case 3: {
-        const double d = in.number<double>();
-        return {QJSValue(d), QJSValue(d)};
-    }
-    case 4: {
-        const int n = in.number<int32_t>();
-        return {QJSValue(n), QJSValue(n)};
-    }
-    case 5: {
-        const QString text = in.text();
-        return {QJSValue(text), QJSValue(text)};
-    }
-    case 6: {
-        const QJSValue f = engine->evaluate(QStringLiteral("(function () {})"));
-        return {f, QJSValue()};
-    }
-    case 7: {
-        QJSValue list = engine->newArray(), view = engine->newArray();
-        const int n = depth < 6 ? in.byte() % 5 : 0;
-        for (int i = 0; i < n; ++i) {
-            const Built element = build(page, in, depth + 1);
-            list.setProperty(quint32(i), element.value);
-            view.setProperty(quint32(i), element.serviceView);
-        }
-        return {list, view};
-    }
-    default: {
-        QJSValue object = engine->newObject(), view = engine->newObject();
-        QJSValue define = page.helper("define");
-        const int n = depth < 6 ? in.byte() % 5 : 0;
-        for (int i = 0; i < n; ++i) {
-            static const char* const names[] = {"data", "__proto__", "toString", "0", "a", "constructor"};
-            const uint8_t pick = in.byte();
-            const QString name = pick < 192 ? QString::fromLatin1(names[pick % 6]) : in.text(8);
-            const Built member = build(page, in, depth + 1);
-            define.call({object, name, member.value});
-            define.call({view, name, member.serviceView});
-        }
-        return {object, view};
-    }
-    }
-}
-
-} // namespace
+#include "pagevalues.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -87,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in(data, size);
     QJSValue same = page.helper("same");
     while (!in.atEnd()) {
-        const Built built = build(page, in, 0);
+        const fuzz::Built built = fuzz::build(page.engine(), page.helper("define"), in);
         {
             const KJSVariant value = page.page()->fromScript(built.value);
             const QJSValue back = page.page()->toScript(value);

@@ -156,6 +156,12 @@ void KChatSessionHandle::closeForGoneView()
         ailog::warning(name, QStringLiteral("%1, errorMsg: taskId is empty").arg(prefix()));
 }
 
+void KChatSessionHandle::detachFromPage()
+{
+    m_detached = true;
+    m_requests.close();
+}
+
 int KChatSessionHandle::chatMsgComment(kjs::Call& call)
 {
     return sendMessage(func("chatMsgComment"), &DErazeviVerezoSessionProxy::chatMsgComment, true, call);
@@ -235,6 +241,8 @@ bool KChatSessionHandle::acceptsAnswer(const QString& name, const QString& taskI
         errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty");
     else if (taskId != expectedTaskId)
         errorText = QStringLiteral("%1 is not same with taskId of responsed").arg(QLatin1String(expectedField));
+    else if (m_detached)
+        errorText = QStringLiteral("copilot has been destroyed");
     if (errorText.isEmpty())
         return true;
     ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));

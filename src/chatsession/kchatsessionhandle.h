@@ -36,6 +36,10 @@ public:
 
     // The close of a copilot whose web view went away: nobody receives the answer.
     void closeForGoneView();
+    // The copilot ended (the page destroyed it or its web view went): the page hears no
+    // more of this session. The messages' callbacks are released and later answers
+    // dropped; establishment and close outcomes are no longer signalled.
+    void detachFromPage();
     // Empty without a live proxy.
     QString chatSessionId();
 
@@ -64,4 +68,5 @@ private:
     QString m_chatSessionClosedTaskId;
     QVariantMap m_params;
     ipccore::RequestCore m_requests; // the messages' callbacks, by task id
+    bool m_detached = false;
 };

@@ -113,6 +113,7 @@ void VIraduzuHandle::destroyComponentCopilot()
 int VIraduzuHandle::destroy(kjs::Call&)
 {
     ailog::info(func("destroy"), ailog::copilotPrefix(m_copilotId));
+    detachFromPage();
     destroyComponentCopilot();
     emit sigCopilotDestroy(m_copilotId);
     return 0;
@@ -123,8 +124,22 @@ void VIraduzuHandle::onWebviewDestory()
     ailog::info(func("onWebviewDestory"), ailog::copilotPrefix(m_copilotId));
     if (m_chatSessionHandle)
         m_chatSessionHandle->closeForGoneView();
+    detachFromPage();
     destroyComponentCopilot();
     emit sigCopilotDestroy(m_copilotId);
+}
+
+void VIraduzuHandle::detachFromPage()
+{
+    m_detached = true;
+    m_triggerBubbleJsCbs.clear();
+    for (PendingJsCallBack* stored : {&m_eventNotifyJsCb, &m_replyQuestionJsCb, &m_sceneNotifyJsCb,
+                                      &m_getSessMsgHistoryJsCb, &m_quoteNotifyJsCb})
+        *stored = PendingJsCallBack();
+    m_getUserSessListJsCb.close();
+    m_reportSessMsgHistoryJsCb.close();
+    if (m_chatSessionHandle)
+        m_chatSessionHandle->detachFromPage();
 }
 
 int VIraduzuHandle::getChatSession(kjs::Call& call)
@@ -146,6 +161,8 @@ int VIraduzuHandle::getChatSession(kjs::Call& call)
 void VIraduzuHandle::createChatSessionHandle(const QVariantMap& params)
 {
     m_chatSessionHandle.reset(new KChatSessionHandle(m_copilotId, params));
+    if (m_detached)
+        m_chatSessionHandle->detachFromPage();
     ailog::info(func("createChatSessionHandle"),
                 QStringLiteral("%1, params: %2")
                     .arg(ailog::chatSessionPrefix(m_copilotId, m_chatSessionHandle->chatSessionKey()), jsonText(params)));

@@ -97,7 +97,12 @@ private:
                        const QString& noProxyText, const HistoryStep& step, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
-    static void deliver(const PendingJsCallBack& callback, const QVariantMap& data);
+    // A notification for the page, from the slot named; nothing once the page is detached.
+    void deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data) const;
+    // The instance ended: its page hears nothing more of it, though the handle lives until
+    // the next event-loop turn. Every stored callback (its chat session's too) is released
+    // and answers arriving meanwhile are dropped.
+    void detachFromPage();
 
     QSharedPointer<KChatSessionHandle> m_chatSessionHandle;
     std::unique_ptr<VIraduzuMsgHistoryProxy> m_copilotMsgHistoryProxy;
@@ -113,4 +118,5 @@ private:
     QMap<QString, PendingJsCallBack> m_triggerBubbleJsCbs;
     QString m_copilotId;
     QVariantMap m_params;
+    bool m_detached = false;
 };

@@ -130,5 +130,5 @@ void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
         return;
     }
     const PendingJsCallBack target = m_getSessMsgHistoryJsCb;
-    deliver(target, result);
+    deliver("onGetSessMsgHistoryCallback", target, result);
 }

@@ -25,8 +25,12 @@ QString resultLine(const QString& copilotId, const QVariantMap& map)
 
 } // namespace
 
-void VIraduzuHandle::deliver(const PendingJsCallBack& callback, const QVariantMap& data)
+void VIraduzuHandle::deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data) const
 {
+    if (m_detached) {
+        ailog::warning(func(slot), QStringLiteral("%1, copilot has been destroyed").arg(ailog::copilotPrefix(m_copilotId)));
+        return;
+    }
     // A copy, so a page that registers a new callback from inside this one cannot
     // replace the function the host is running. Handed over even when empty: the
     // host's function-call service decides.
@@ -53,7 +57,7 @@ QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const Q
     }
     QVariantMap data = params;
     data.insert(QStringLiteral("event_name"), eventName);
-    deliver(m_eventNotifyJsCb, data);
+    deliver("onEventNotifyCallback", m_eventNotifyJsCb, data);
     return QVariant();
 }
 
@@ -65,13 +69,13 @@ QVariant VIraduzuHandle::createBubbleIdForEvent(const QVariantMap&)
 void VIraduzuHandle::onReceiveQuestionCallback(const QVariantMap& result)
 {
     ailog::info(func("onReceiveQuestionCallback"), resultLine(m_copilotId, result));
-    deliver(m_replyQuestionJsCb, result);
+    deliver("onReceiveQuestionCallback", m_replyQuestionJsCb, result);
 }
 
 void VIraduzuHandle::onQuoteChangedCallback(const QVariantMap& result)
 {
     ailog::info(func("onQuoteChangedCallback"), resultLine(m_copilotId, result));
-    deliver(m_quoteNotifyJsCb, result);
+    deliver("onQuoteChangedCallback", m_quoteNotifyJsCb, result);
 }
 
 void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
@@ -79,7 +83,7 @@ void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
     ailog::info(func("onSceneChangedCallback"), resultLine(m_copilotId, result));
     QVariantMap scene = result;
     fillPlatformInfoDefaults(scene);
-    deliver(m_sceneNotifyJsCb, scene);
+    deliver("onSceneChangedCallback", m_sceneNotifyJsCb, scene);
 }
 
 void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
@@ -94,5 +98,5 @@ void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
         return;
     }
     const PendingJsCallBack callback = *it;
-    deliver(callback, result);
+    deliver("onTriggerBubbleCallback", callback, result);
 }

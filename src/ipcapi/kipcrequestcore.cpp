@@ -170,8 +170,15 @@ bool RequestCore::wait(const QString& taskId, const PendingJsCallBack& callback,
 {
     if (taskId.isEmpty())
         return false;
-    m_waiting.insert(taskId, Waiting{callback, owner});
+    if (!m_closed)
+        m_waiting.insert(taskId, Waiting{callback, owner});
     return true;
+}
+
+void RequestCore::close()
+{
+    m_closed = true;
+    m_waiting.clear();
 }
 
 void RequestCore::dropOwnedBy(const QString& owner)

@@ -111,11 +111,15 @@ public:
 
     // Keeps the callback (empty for a request sent without one) until the request's last
     // answer; a repeated task id replaces the waiting callback. False, keeping nothing,
-    // for an empty task id.
+    // for an empty task id. Once closed it keeps nothing and answers true.
     bool wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner = QString());
     // Forgets the owner's waiting requests at once, releasing their callbacks: their
     // answers can no longer arrive.
     void dropOwnedBy(const QString& owner);
+    // The page destroyed the object these requests belong to: every waiting request is
+    // forgotten at once, its callback released, and nothing is kept from now on. Answers
+    // still on their way are logged as unknown and dropped.
+    void close();
     // One answer for the request under taskId: to its callback, as (true, "", data). A
     // failed answer or one with "msg_finished" is the last and removes the entry.
     void deliver(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
@@ -134,6 +138,7 @@ private:
 
     AnswerWording m_wording;
     QMap<QString, Waiting> m_waiting;
+    bool m_closed = false;
 };
 
 // The process's handle of class T: made on first use as a child of the application object

@@ -418,4 +418,31 @@ TEST_F(ChatSessionTest, DestroyingAnOpenSessionClosesIt)
     }
 }
 
+TEST_F(ChatSessionTest, AnswersQueuedWhenTheCopilotIsDestroyedReachNobody)
+{
+    call(session, QStringLiteral("addChatSessionEstablistedListener"), {function(91)});
+    call(session, QStringLiteral("addChatSessionClosedListener"), {function(92)});
+    ASSERT_EQ(establish().status, 0);
+    ASSERT_TRUE(waitForCalls(91, 1));
+    core().calls.clear();
+    // Every part of the message's answer, and the close's answer, are on their way when the
+    // page destroys the copilot; the handle lives one turn more.
+    script({{QStringLiteral("chat_vy_create_msg"),
+             QJsonArray{QJsonObject{{QStringLiteral("msg_finished"), false}}, QJsonObject{{QStringLiteral("msg_finished"), false}},
+                        QJsonObject{{QStringLiteral("msg_finished"), true}}}}});
+    CallResult sent = call(session, QStringLiteral("chatVyCreateMsg"),
+                           {json({{QStringLiteral("data"), QStringLiteral("{}")}}), function(93)});
+    ASSERT_TRUE(sent.map().value(QStringLiteral("success")).toBool());
+    ASSERT_EQ(call(session, QStringLiteral("closeChatSession")).status, 0);
+    ASSERT_TRUE(copilottest::waitUntilAnswersQueued());
+    const QString sessionPrefix = prefix();
+    LogCapture log;
+    ASSERT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
+    drainEvents();
+
+    EXPECT_TRUE(core().calls.empty());
+    EXPECT_EQ(log.count(sessionPrefix + QStringLiteral(", errorMsg: requestId is not in m_requestIdJsCallBack")), 3);
+    EXPECT_TRUE(log.contains(sessionPrefix + QStringLiteral(", errorMsg: copilot has been destroyed")));
+}
+
 } // namespace

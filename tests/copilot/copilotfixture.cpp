@@ -1,6 +1,10 @@
 #include "copilotfixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <hostapp/kcoreapplication.h>
+#include <sornavel/sornavelcontrol.h>
 
 #include "copilot/kcommonaihandle.h"
 #include "copilot/kjobjcopilot.h"
@@ -22,6 +26,18 @@ std::vector<RecordedCall> callsTo(const RecordingCore& core, int functionId)
             out.push_back(call);
     }
     return out;
+}
+
+bool waitUntilAnswersQueued()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!sornavel::Service::instance().pendingMethods().isEmpty()) {
+        if (clock.elapsed() > 5000)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
 }
 
 void CopilotTest::SetUp()

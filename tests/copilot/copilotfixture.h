@@ -22,6 +22,10 @@ bool isCompactId(const QString& text, const QString& prefix);
 // The recorded page callback calls of one test function.
 std::vector<RecordedCall> callsTo(const RecordingCore& core, int functionId);
 
+// Waits without running the event loop until the copilot client library has queued every
+// answer it owes (at most five seconds): they then arrive in the next turns, in order.
+bool waitUntilAnswersQueued();
+
 class CopilotTest : public testkit::ModuleTest
 {
 protected:

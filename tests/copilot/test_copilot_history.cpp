@@ -247,4 +247,22 @@ TEST_F(CopilotHistoryTest, AnswersAfterTheInstanceIsGoneReachNothing)
     EXPECT_TRUE(callsTo(core(), 89).empty());
 }
 
+TEST_F(CopilotHistoryTest, AnswersQueuedWhenTheCopilotIsDestroyedReachNobody)
+{
+    const QVariantMap argument{{QStringLiteral("data"), QStringLiteral("{}")}};
+    ASSERT_EQ(history("getUserSessList", argument, 91).status, 0);
+    ASSERT_EQ(history("reportSessMsgHistory", argument, 92).status, 0);
+    // Both answers are on their way when the page destroys the copilot; the handle lives one
+    // turn more.
+    ASSERT_TRUE(copilottest::waitUntilAnswersQueued());
+    LogCapture log;
+    ASSERT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
+    drainEvents();
+    EXPECT_TRUE(core().calls.empty());
+    for (const char* field : {"m_getUserSessListJsCb", "m_reportSessMsgHistoryJsCb"}) {
+        EXPECT_TRUE(log.contains(QStringLiteral("copilot_id: %1, requestId is not in %2").arg(id, QLatin1String(field))))
+            << field;
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 // The copilot manager's notifications reaching the page callbacks that were stored.
 
+#include <functional>
+
 #include <QCoreApplication>
 
 #include "copilot/kcommonaihandle.h"
@@ -204,6 +206,51 @@ TEST_F(CopilotNotifyTest, AnswersAfterTheInstanceIsGoneReachNothing)
     drainEvents();
     EXPECT_TRUE(core().calls.empty());
     EXPECT_FALSE(manager.changeScene(id, {{QStringLiteral("scene"), QStringLiteral("s")}}));
+}
+
+TEST_F(CopilotNotifyTest, AfterDestroyNoNotificationReachesThePage)
+{
+    // A manager that still calls its targets in the turn between the page's destroy and the
+    // handle's deletion: the page hears nothing, not even through a callback stored then.
+    manager.setAutoAnswer(false);
+    const QVariantMap bubble{{QStringLiteral("bubble_id"), QStringLiteral("b")}, {QStringLiteral("trigger_id"), QStringLiteral("t")}};
+    call(copilot, QStringLiteral("registerEventNotify"), {function(11)});
+    call(copilot, QStringLiteral("registerSceneNotify"), {function(12)});
+    call(copilot, QStringLiteral("receiveQuestion"), {json({{QStringLiteral("bubble_id"), QStringLiteral("b")}}), function(15)});
+    call(copilot, QStringLiteral("triggerBubble"),
+         {json({{QStringLiteral("trigger_type"), QStringLiteral("click")}, {QStringLiteral("data"), bubble}}), function(17)});
+    call(copilot, QStringLiteral("getSessMsgHistory"), {json({{QStringLiteral("data"), QStringLiteral("{}")}}), function(18)});
+    VIraduzuHandle* handle = handleOf(copilot);
+    ASSERT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
+    EXPECT_EQ(call(copilot, QStringLiteral("registerQuoteNotify"), {function(13)}).status, 0);
+
+    const QString destroyed = QStringLiteral("copilot_id: %1, copilot has been destroyed").arg(id);
+    struct Case
+    {
+        const char* slot;
+        std::function<void()> notify;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"onEventNotifyCallback", [&] { handle->onEventNotifyCallback(QStringLiteral("ev.doc"), {}); }, destroyed},
+        {"onSceneChangedCallback", [&] { handle->onSceneChangedCallback({}); }, destroyed},
+        {"onQuoteChangedCallback", [&] { handle->onQuoteChangedCallback({}); }, destroyed},
+        {"onReceiveQuestionCallback", [&] { handle->onReceiveQuestionCallback(bubble); }, destroyed},
+        {"onTriggerBubbleCallback", [&] { handle->onTriggerBubbleCallback(bubble); },
+         QStringLiteral("copilot_id: %1, triggerJsCbId: b_t, jsCallBackFunc is not existed").arg(id)},
+        {"onGetSessMsgHistoryCallback", [&] { handle->onGetSessMsgHistoryCallback({}); },
+         QStringLiteral("copilot_id: %1, m_getSessMsgHistoryJsCb is empty").arg(id)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        LogCapture log;
+        c.notify();
+        EXPECT_TRUE(core().calls.empty());
+        EXPECT_TRUE(log.contains(c.logged));
+    }
+    // What the manager asks of the handle itself is still answered.
+    EXPECT_TRUE(copilottest::isCompactId(handle->onEventNotifyCallback(QStringLiteral("event_create_bubble_id"), {}).toString(),
+                                         QStringLiteral("_")));
 }
 
 } // namespace

@@ -235,6 +235,28 @@ TEST_F(IpcRequestCoreTest, DroppingAnOwnerForgetsOnlyItsRequests)
     EXPECT_TRUE(requests.isEmpty());
 }
 
+TEST_F(IpcRequestCoreTest, AClosedCoreForgetsEveryRequestAndKeepsNoneAfter)
+{
+    ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));
+    const JSCallContext page = pageContext();
+    ASSERT_TRUE(requests.wait(QStringLiteral("a1"), PendingJsCallBack{page, function(1)}, QStringLiteral("a")));
+    ASSERT_TRUE(requests.wait(QStringLiteral("b1"), PendingJsCallBack{page, function(2)}));
+    requests.close();
+    EXPECT_TRUE(requests.isEmpty());
+    // A request sent afterwards still goes out (its task id is answered) but waits for nothing.
+    CallResult later;
+    send(requests, QStringLiteral("c1"), 3, &later);
+    EXPECT_EQ(taskIdOf(later), QStringLiteral("c1"));
+    EXPECT_TRUE(requests.isEmpty());
+
+    LogCapture log;
+    mirelo::VIraduzuIpcResult part;
+    for (const char* taskId : {"a1", "b1", "c1"})
+        requests.deliver(QLatin1String(taskId), part);
+    EXPECT_TRUE(core().calls.empty());
+    EXPECT_EQ(log.count(QStringLiteral("requestId is not in m_requestIdJsCallBack")), 3);
+}
+
 TEST_F(IpcRequestCoreTest, AWordingNamesItsLinesAndMayLeaveTheTaskIdOutOfTheData)
 {
     ipccore::AnswerWording wording;

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <cmath>
+#include <limits>
 
 #include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsontext.h>
@@ -14,6 +20,20 @@ namespace {
 std::string compact(const QJsonDocument& doc)
 {
     return doc.toJson(QJsonDocument::Compact).toStdString();
+}
+
+// What the host's helpers wrote before they wrote maps themselves.
+QString qtText(const QVariantMap& map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+QString units(std::initializer_list<ushort> list)
+{
+    QString s;
+    for (ushort u : list)
+        s += QChar(u);
+    return s;
 }
 
 TEST(JsonText, ReadsWhatQtReads)
@@ -111,6 +131,93 @@ TEST(JsonText, NestingIsBoundedAsInQt)
         EXPECT_EQ(!orvlite::parseJson(arrays, &error).isNull(), c.read) << c.depth << " arrays";
         EXPECT_EQ(error.error == QJsonParseError::DeepNesting, !c.read);
         EXPECT_EQ(!orvlite::parseJson(objects, &error).isNull(), c.read) << c.depth << " objects";
+    }
+}
+
+TEST(JsonText, WritesMapsAsQtWrites)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const QVariantMap nested{{"list", QVariantList{1, "two", QVariantList{}, QVariantMap{}, QVariant()}},
+                             {"names", QStringList{"a", "\"b\""}},
+                             {"inner", QVariantMap{{"z", true}, {"a", false}}}};
+    QMultiMap<QString, QVariant> multi;
+    multi.insert("k", 1);
+    multi.insert("k", 2);
+    const QVariantMap twice = multi;
+    const struct
+    {
+        const char* what;
+        QVariantMap map;
+    } cases[] = {
+        {"empty", {}},
+        {"nested", nested},
+        {"nulls", {{"invalid", QVariant()}, {"nullptr", QVariant::fromValue(nullptr)}}},
+        {"escapes", {{"s", QString::fromUtf8("\"\\/\b\f\n\r\t\x01\x1f \x7f")}}},
+        {"non-ASCII", {{QString::fromUtf8("cl\u00e9"), QString::fromUtf8("\u00e9\u20ac\U0010FFFF\uFEFF\uFFFF")}}},
+        {"lone surrogates", {{"high at end", units({'a', 0xD800})}, {"high then text", units({0xD83D, 'x'})},
+                             {"low alone", units({0xDC00, 0xD800})}, {"pair", units({0xD83D, 0xDE00})},
+                             {units({0xDFFF}), 1}}},
+        {"integers", {{"i", 2048}, {"neg", -7}, {"min", std::numeric_limits<int>::min()},
+                      {"u", std::numeric_limits<uint>::max()}, {"ll 2^53", qlonglong(1) << 53},
+                      {"ll 2^53+1", (qlonglong(1) << 53) + 1}, {"ll min", std::numeric_limits<qlonglong>::min()},
+                      {"ll max", std::numeric_limits<qlonglong>::max()},
+                      {"ull max", std::numeric_limits<qulonglong>::max()}, {"ull", qulonglong(12345)}}},
+        {"doubles", {{"a", 0.0}, {"b", -0.0}, {"c", 1.5}, {"d", 0.1}, {"e", 1e-7}, {"f", 1e21}, {"g", 1e300},
+                     {"h", -2.5e-300}, {"i", 4503599627370497.5}, {"j", 1.8446744073709552e19}, {"k", 123456789012.0},
+                     {"l", std::nan("")}, {"m", inf}, {"n", -inf}, {"o", 5e-324}, {"p", double(0.1f)}}},
+        {"floats", {{"a", 0.1f}, {"b", 3.0f}, {"c", -1e30f}}},
+        // types Qt converts by its own rules
+        {"bytes", {{"b", QByteArray("raw\x01")}}},
+        {"date", {{"d", QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}}},
+        {"url", {{"u", QUrl("http://example.test/a b")}}},
+        {"hash", {{"h", QVariantHash{{"x", 1}}}}},
+        {"deep other type", {{"l", QVariantList{QVariantMap{{"b", QByteArray("x")}}}}}},
+        {"a name twice", twice},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvlite::writeJson(c.map), qtText(c.map)) << c.what;
+    EXPECT_EQ(KJSApiUtil::convertQVariantMapToJsonString(nested), qtText(nested));
+}
+
+TEST(JsonText, WritesRandomMapsAsQtWrites)
+{
+    QRandomGenerator random(17);
+    const ushort pieces[] = {'a', 'Z', '"', '\\', '\n', 0x01, 0x7f, 0xe9, 0x20ac, 0xD800, 0xDC00, 0xD83D, 0xDE00, 0xFEFF};
+    auto text = [&] {
+        QString s;
+        for (int n = int(random.bounded(6)); n > 0; --n)
+            s += QChar(pieces[random.bounded(int(sizeof pieces / sizeof *pieces))]);
+        return s;
+    };
+    std::function<QVariant(int)> value = [&](int depth) -> QVariant {
+        switch (random.bounded(depth > 3 ? 7 : 9)) {
+        case 0: return QVariant();
+        case 1: return random.bounded(2) == 1;
+        case 2: return int(random.generate());
+        case 3: return qlonglong(random.generate64()) >> random.bounded(64);
+        case 4: return double(random.generate64()) / double(random.generate() | 1) * (random.bounded(2) ? 1 : -1e-9);
+        case 5: return std::ldexp(double(int(random.generate())), int(random.bounded(200)) - 100);
+        case 6: return text();
+        case 7: {
+            QVariantList list;
+            for (int n = int(random.bounded(4)); n > 0; --n)
+                list.append(value(depth + 1));
+            return list;
+        }
+        default: {
+            QVariantMap map;
+            for (int n = int(random.bounded(4)); n > 0; --n)
+                map.insert(text(), value(depth + 1));
+            return map;
+        }
+        }
+    };
+    for (int i = 0; i < 2000; ++i) {
+        QVariantMap map;
+        for (int n = int(random.bounded(5)); n > 0; --n)
+            map.insert(text(), value(0));
+        const QString expected = qtText(map);
+        ASSERT_EQ(orvlite::writeJson(map), expected) << expected.toStdString();
     }
 }
 

@@ -89,6 +89,19 @@ TEST(ChangeType, LocaleIsAlwaysInvariant)
     EXPECT_EQ(V_R8(dest.get()), 1234.5);
 }
 
+// The invariant locale itself reads and writes alike on both (the module asks for it).
+TEST(ChangeType, InvariantLocaleReadsAndWritesThePoint)
+{
+    Var number = vR8(-1234.5);
+    Var dest;
+    ASSERT_EQ(VariantChangeTypeEx(dest.get(), number.get(), LOCALE_INVARIANT, 0, VT_BSTR), S_OK);
+    EXPECT_EQ(textOf(V_BSTR(dest.get())), OLESTR("-1234.5"));
+
+    Var text = vStr(OLESTR("1,234.5"));
+    ASSERT_EQ(VariantChangeTypeEx(dest.get(), text.get(), LOCALE_INVARIANT, 0, VT_R8), S_OK);
+    EXPECT_EQ(V_R8(dest.get()), 1234.5);
+}
+
 // ---------------------------------------------------------------------------------
 // Text to numbers
 
@@ -97,6 +110,7 @@ struct ParseCase {
     VARTYPE vt;
     HRESULT expected;
     double value; // compared after reading the target member as a double
+    const char* systemDiffers = nullptr;
 };
 
 double readAsDouble(const VARIANT* v)
@@ -179,8 +193,8 @@ TEST(ChangeType, TextToNumbers)
         {OLESTR("2,147,483,648"), VT_I4, DISP_E_OVERFLOW, 0},
         {OLESTR(",5"), VT_I4, DISP_E_TYPEMISMATCH, 0},
         {OLESTR(","), VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {OLESTR("1.000,5"), VT_R8, DISP_E_TYPEMISMATCH, 0},
-        {OLESTR("1e1,0"), VT_R8, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("1.000,5"), VT_R8, DISP_E_TYPEMISMATCH, 0, differs::separators},
+        {OLESTR("1e1,0"), VT_R8, DISP_E_TYPEMISMATCH, 0, differs::separators},
         // hexadecimal and octal: the digits are the target's bits
         {OLESTR("&H10"), VT_I4, S_OK, 16},
         {OLESTR(" &hff "), VT_UI1, S_OK, 255},
@@ -189,7 +203,7 @@ TEST(ChangeType, TextToNumbers)
         {OLESTR("&HFFFF"), VT_UI2, S_OK, 65535},
         {OLESTR("&H7FFFFFFF"), VT_I4, S_OK, 2147483647},
         {OLESTR("&H80000000"), VT_I4, S_OK, -2147483648.0},
-        {OLESTR("&HFFFFFFFFFFFFFFFF"), VT_I8, S_OK, -1},
+        {OLESTR("&HFFFFFFFFFFFFFFFF"), VT_I8, S_OK, -1, differs::allSixtyFourBits},
         {OLESTR("&H10"), VT_R8, S_OK, 16},
         {OLESTR("&O17"), VT_I4, S_OK, 15},
         {OLESTR("&o777"), VT_I2, S_OK, 511},
@@ -198,7 +212,7 @@ TEST(ChangeType, TextToNumbers)
         {OLESTR("&H"), VT_I4, DISP_E_TYPEMISMATCH, 0},
         {OLESTR("&O8"), VT_I4, DISP_E_TYPEMISMATCH, 0},
         {OLESTR("&HG"), VT_I4, DISP_E_TYPEMISMATCH, 0},
-        {OLESTR("-&H10"), VT_I4, DISP_E_TYPEMISMATCH, 0},
+        {OLESTR("-&H10"), VT_I4, DISP_E_TYPEMISMATCH, 0, differs::signedRadix},
         {OLESTR("&H1.5"), VT_R8, DISP_E_TYPEMISMATCH, 0},
         {OLESTR("&X10"), VT_I4, DISP_E_TYPEMISMATCH, 0},
         // range
@@ -232,6 +246,8 @@ TEST(ChangeType, TextToNumbers)
         {OLESTR(""), VT_R8, DISP_E_TYPEMISMATCH, 0},
     };
     for (const ParseCase& c : cases) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
         Var source = vStr(c.text);
         Var dest = vI2(-99);
         const HRESULT hr = VariantChangeType(dest.get(), source.get(), 0, c.vt);
@@ -246,24 +262,75 @@ TEST(ChangeType, TextToNumbers)
     }
 }
 
-TEST(ChangeType, TextToSixtyFourBitIntegersIsExact)
+// The edges of the 64-bit types, compared bit for bit (a double cannot tell them apart).
+TEST(ChangeType, SixtyFourBitEdgesAreExact)
 {
-    Var source = vStr(OLESTR("9223372036854775807"));
-    Var dest;
-    ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
-    EXPECT_EQ(V_I8(dest.get()), std::numeric_limits<LONGLONG>::max());
+    const LONGLONG min = std::numeric_limits<LONGLONG>::min();
+    const LONGLONG max = std::numeric_limits<LONGLONG>::max();
+    const ULONGLONG umax = std::numeric_limits<ULONGLONG>::max();
+    const struct {
+        Var source;
+        VARTYPE vt;
+        HRESULT expected;
+        ULONGLONG bits;
+        const char* systemDiffers = nullptr;
+    } cases[] = {
+        {vStr(OLESTR("9223372036854775807")), VT_I8, S_OK, ULONGLONG(max)},
+        {vStr(OLESTR("-9223372036854775808")), VT_I8, S_OK, ULONGLONG(min)},
+        {vStr(OLESTR("18446744073709551615")), VT_UI8, S_OK, umax},
+        {vStr(OLESTR("9007199254740993")), VT_I8, S_OK, 9007199254740993ULL}, // 2^53 + 1, not a double
+        {vStr(OLESTR("-9223372036854775809")), VT_I8, DISP_E_OVERFLOW, 0},
+        {vStr(OLESTR("-9223372036854775808.5")), VT_I8, S_OK, ULONGLONG(min)}, // half to even
+        {vStr(OLESTR("9223372036854775807.5")), VT_I8, DISP_E_OVERFLOW, 0},
+        {vStr(OLESTR("18446744073709551614.5")), VT_UI8, S_OK, umax - 1},
+        {vStr(OLESTR("18446744073709551615.5")), VT_UI8, DISP_E_OVERFLOW, 0},
+        {vStr(OLESTR("1.8446744073709551615e19")), VT_UI8, S_OK, umax},
+        {vStr(OLESTR("99999999999999999999")), VT_UI8, DISP_E_OVERFLOW, 0}, // 20 digits, past 2^64
+        {vStr(OLESTR("-18446744073709551615")), VT_I8, DISP_E_OVERFLOW, 0},
+        {vStr(OLESTR("-0")), VT_UI8, S_OK, 0},
+        {vStr(OLESTR("&H8000000000000000")), VT_I8, S_OK, ULONGLONG(min)},
+        {vStr(OLESTR("&H7FFFFFFFFFFFFFFF")), VT_I8, S_OK, ULONGLONG(max)},
+        {vStr(OLESTR("&HFFFFFFFFFFFFFFFF")), VT_UI8, S_OK, umax, differs::allSixtyFourBits},
+        {vStr(OLESTR("&O1777777777777777777777")), VT_UI8, S_OK, umax, differs::allSixtyFourBits},
+        {vStr(OLESTR("&O777777777777777777777")), VT_UI8, S_OK, ULONGLONG(max)},
+        {vI8(min), VT_UI8, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
+        {vI8(min), VT_I4, DISP_E_OVERFLOW, 0},
+        {vI8(max), VT_UI8, S_OK, ULONGLONG(max)},
+        {vUI8(ULONGLONG(max) + 1), VT_I8, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
+        {vUI8(ULONGLONG(max)), VT_I8, S_OK, ULONGLONG(max)},
+        {vI4(std::numeric_limits<LONG>::min()), VT_I8, S_OK, ULONGLONG(-2147483648LL)},
+        {vI1(-128), VT_UI8, DISP_E_OVERFLOW, 0},
+        {vBool(true), VT_UI8, S_OK, umax},
+        {vR8(-9223372036854775808.0), VT_I8, S_OK, ULONGLONG(min), differs::int64Edges},
+        {vR8(-9223372036854777856.0), VT_I8, DISP_E_OVERFLOW, 0}, // the next double below -2^63
+        {vR8(9223372036854774784.0), VT_I8, S_OK, 9223372036854774784ULL, differs::int64Edges}, // the last double below 2^63
+        {vR8(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, 0},
+        {vR8(18446744073709549568.0), VT_UI8, S_OK, 18446744073709549568ULL}, // the last double below 2^64
+        {vR8(18446744073709551616.0), VT_UI8, DISP_E_OVERFLOW, 0},
+        {vR8(-0.5), VT_UI8, S_OK, 0},
+    };
+    for (const auto& c : cases) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
+        Var dest = vI2(-99);
+        const HRESULT hr = VariantChangeType(dest.get(), c.source.get(), 0, c.vt);
+        EXPECT_EQ(hr, c.expected) << describe(c.source.get()) << " to vt " << c.vt << " (" << c.bits << ")";
+        if (hr != S_OK) {
+            EXPECT_EQ(V_VT(dest.get()), VT_I2);
+            continue;
+        }
+        ASSERT_EQ(V_VT(dest.get()), c.vt);
+        if (c.vt == VT_I4)
+            EXPECT_EQ(ULONGLONG(LONGLONG(V_I4(dest.get()))), c.bits);
+        else
+            EXPECT_EQ(dest.get()->ullVal, c.bits) << describe(c.source.get()) << " to vt " << c.vt;
+    }
 
-    source = vStr(OLESTR("-9223372036854775808"));
-    ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
-    EXPECT_EQ(V_I8(dest.get()), std::numeric_limits<LONGLONG>::min());
-
-    source = vStr(OLESTR("18446744073709551615"));
-    ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_UI8), S_OK);
-    EXPECT_EQ(dest.get()->ullVal, std::numeric_limits<ULONGLONG>::max());
-
-    source = vStr(OLESTR("9007199254740993")); // 2^53 + 1, not a double
-    ASSERT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_I8), S_OK);
-    EXPECT_EQ(V_I8(dest.get()), 9007199254740993LL);
+    // And back to text.
+    Var text;
+    Var big = vI8(max);
+    ASSERT_EQ(VariantChangeType(text.get(), big.get(), 0, VT_BSTR), S_OK);
+    EXPECT_EQ(textOf(V_BSTR(text.get())), OLESTR("9223372036854775807"));
 }
 
 TEST(ChangeType, TextStopsAtEmbeddedNulAndNullReadsAsEmpty)
@@ -322,6 +389,7 @@ struct NumberCase {
     VARTYPE vt;
     HRESULT expected;
     double value;
+    const char* systemDiffers = nullptr;
 };
 
 TEST(ChangeType, BetweenNumbers)
@@ -349,9 +417,9 @@ TEST(ChangeType, BetweenNumbers)
         {vR8(-0.5), VT_UI1, S_OK, 0},
         {vR8(-0.6), VT_UI1, DISP_E_OVERFLOW, 0},
         {vR8(9223372036854775808.0), VT_I8, DISP_E_OVERFLOW, 0},
-        {vR8(-9223372036854775808.0), VT_I8, S_OK, -9223372036854775808.0},
+        {vR8(-9223372036854775808.0), VT_I8, S_OK, -9223372036854775808.0, differs::int64Edges},
         {vR8(18446744073709551616.0), VT_UI8, DISP_E_OVERFLOW, 0},
-        {vR8(nan), VT_I4, DISP_E_OVERFLOW, 0},
+        {vR8(nan), VT_I4, DISP_E_OVERFLOW, 0, differs::nanToInteger},
         {vR8(inf), VT_I4, DISP_E_OVERFLOW, 0},
         // between floating types
         {vR8(1.5), VT_R4, S_OK, 1.5},
@@ -361,20 +429,26 @@ TEST(ChangeType, BetweenNumbers)
         // between integer types, range checked
         {vI4(70000), VT_I2, DISP_E_OVERFLOW, 0},
         {vI4(-32768), VT_I2, S_OK, -32768},
-        {vI4(-1), VT_UI4, DISP_E_OVERFLOW, 0},
+        {vI4(-1), VT_UI4, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
         {vI4(-1), VT_UI1, DISP_E_OVERFLOW, 0},
         {vI4(128), VT_I1, DISP_E_OVERFLOW, 0},
-        {vUI4(4294967295u), VT_I4, DISP_E_OVERFLOW, 0},
+        {vUI4(4294967295u), VT_I4, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
         {vUI4(4294967295u), VT_I8, S_OK, 4294967295.0},
         {vI8(1LL << 40), VT_I4, DISP_E_OVERFLOW, 0},
-        {vI8(-5), VT_UI8, DISP_E_OVERFLOW, 0},
-        {vUI8(std::numeric_limits<ULONGLONG>::max()), VT_I8, DISP_E_OVERFLOW, 0},
+        {vI8(-5), VT_UI8, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
+        {vUI8(std::numeric_limits<ULONGLONG>::max()), VT_I8, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
+        {vI2(-1), VT_UI2, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
+        {vI2(-1), VT_UI4, DISP_E_OVERFLOW, 0},
+        {vI4(-1), VT_UI8, DISP_E_OVERFLOW, 0},
         {vI2(200), VT_UI1, S_OK, 200},
         {vI4(123), VT_INT, S_OK, 123},
         {vInt(-123), VT_I4, S_OK, -123},
-        {vUI1(200), VT_I1, DISP_E_OVERFLOW, 0},
+        {vUI1(200), VT_I1, DISP_E_OVERFLOW, 0, differs::sameWidthSign},
         {vI4(-5), VT_R8, S_OK, -5},
         {vI8(1LL << 60), VT_R4, S_OK, 1152921504606846976.0},
+        {vI8(std::numeric_limits<LONGLONG>::min()), VT_R8, S_OK, -9223372036854775808.0},
+        {vUI8(std::numeric_limits<ULONGLONG>::max()), VT_R8, S_OK, 18446744073709551616.0},
+        {vUI8(std::numeric_limits<ULONGLONG>::max()), VT_R4, S_OK, 18446744073709551616.0},
         // to boolean: non-zero is true
         {vI4(0), VT_BOOL, S_OK, 0},
         {vI4(5), VT_BOOL, S_OK, VARIANT_TRUE},
@@ -382,6 +456,7 @@ TEST(ChangeType, BetweenNumbers)
         {vR8(-0.0), VT_BOOL, S_OK, 0},
         {vR8(0.1), VT_BOOL, S_OK, VARIANT_TRUE},
         {vUI8(1ULL << 63), VT_BOOL, S_OK, VARIANT_TRUE},
+        {vI8(std::numeric_limits<LONGLONG>::min()), VT_BOOL, S_OK, VARIANT_TRUE},
         // from boolean: -1 and 0 (all bits set in unsigned targets)
         {vBool(true), VT_I4, S_OK, -1},
         {vBool(false), VT_I4, S_OK, 0},
@@ -398,6 +473,8 @@ TEST(ChangeType, BetweenNumbers)
         {vEmpty(), VT_BOOL, S_OK, 0},
     };
     for (const NumberCase& c : cases) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
         Var dest = vStr(OLESTR("previous"));
         BSTR before = V_BSTR(dest.get());
         const HRESULT hr = VariantChangeType(dest.get(), c.source.get(), 0, c.vt);
@@ -421,6 +498,7 @@ TEST(ChangeType, NullErrorAndEmptyRules)
         Var source;
         VARTYPE vt;
         HRESULT expected;
+        const char* systemDiffers = nullptr;
     } cases[] = {
         {vNull(), VT_NULL, S_OK},
         {vNull(), VT_EMPTY, DISP_E_TYPEMISMATCH},
@@ -440,16 +518,23 @@ TEST(ChangeType, NullErrorAndEmptyRules)
         {vStr(OLESTR("x")), VT_EMPTY, S_OK},
         {vStr(OLESTR("x")), VT_UNKNOWN, DISP_E_TYPEMISMATCH},
         {vI4(1), VT_DISPATCH, DISP_E_TYPEMISMATCH},
-        // targets this layer does not know
-        {vI4(1), VT_BYREF | VT_I4, DISP_E_BADVARTYPE},
-        {vI4(1), VT_VARIANT, DISP_E_BADVARTYPE},
+        // types a variant may have, but no value converts to: there is nothing to point at
+        {vI4(1), VT_BYREF | VT_I4, DISP_E_TYPEMISMATCH},
+        {vI4(1), VT_BYREF | VT_VARIANT, DISP_E_TYPEMISMATCH},
+        {vI4(1), VT_VARIANT, DISP_E_TYPEMISMATCH},
+        // no types of a variant
         {vI4(1), 15, DISP_E_BADVARTYPE},
         {vI4(1), VT_I4 | VT_VECTOR, DISP_E_BADVARTYPE},
         {vI4(1), 0x8003, DISP_E_BADVARTYPE},
         {vI4(1), VT_LPWSTR, DISP_E_BADVARTYPE},
-        {vI4(1), VT_DATE, DISP_E_BADVARTYPE},
+        // types this layer does not carry
+        {vI4(1), VT_DATE, DISP_E_BADVARTYPE, differs::notCarried},
+        {vI4(1), VT_CY, DISP_E_BADVARTYPE, differs::notCarried},
+        {vI4(1), VT_DECIMAL, DISP_E_BADVARTYPE, differs::notCarried},
     };
     for (const auto& c : cases) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
         Var dest = vI2(77);
         const HRESULT hr = VariantChangeType(dest.get(), c.source.get(), 0, c.vt);
         EXPECT_EQ(hr, c.expected) << describe(c.source.get()) << " to vt " << c.vt;
@@ -467,7 +552,10 @@ TEST(ChangeType, NullErrorAndEmptyRules)
     Var dest = vI2(77);
     EXPECT_EQ(VariantChangeType(dest.get(), &bad, 0, VT_BSTR), DISP_E_BADVARTYPE);
     EXPECT_EQ(V_I2(dest.get()), 77);
-    EXPECT_EQ(VariantChangeType(nullptr, dest.get(), 0, VT_BSTR), E_INVALIDARG);
+    if (!skippedOnSystem(differs::nullPointer)) {
+        EXPECT_EQ(VariantChangeType(nullptr, dest.get(), 0, VT_BSTR), E_INVALIDARG);
+        EXPECT_EQ(VariantChangeType(dest.get(), nullptr, 0, VT_BSTR), E_INVALIDARG);
+    }
 }
 
 // ---------------------------------------------------------------------------------
@@ -580,7 +668,11 @@ TEST(ChangeType, InterfaceFailuresLeaveTheTargetAlone)
     {
         Var dest = vI4(11);
         Var source = vUnknown(&plain);
-        EXPECT_EQ(VariantChangeType(dest.get(), source.get(), 0, VT_DISPATCH), DISP_E_TYPEMISMATCH);
+        const HRESULT hr = VariantChangeType(dest.get(), source.get(), 0, VT_DISPATCH);
+        EXPECT_TRUE(FAILED(hr));
+        if (!skippedOnSystem(differs::noInterface)) {
+            EXPECT_EQ(hr, DISP_E_TYPEMISMATCH);
+        }
         EXPECT_EQ(V_VT(dest.get()), VT_I4);
         EXPECT_EQ(V_I4(dest.get()), 11);
         EXPECT_EQ(plain.refs, 2u);
@@ -606,14 +698,17 @@ TEST(ChangeType, NullInterfacesAndEmptyGiveNoObject)
     const struct {
         Var source;
         VARTYPE vt;
+        const char* systemDiffers = nullptr;
     } cases[] = {
         {vUnknown(nullptr), VT_DISPATCH},
         {vDispatch(nullptr), VT_UNKNOWN},
         {vUnknown(nullptr), VT_UNKNOWN},
-        {vEmpty(), VT_UNKNOWN},
-        {vEmpty(), VT_DISPATCH},
+        {vEmpty(), VT_UNKNOWN, differs::emptyToObject},
+        {vEmpty(), VT_DISPATCH, differs::emptyToObject},
     };
     for (const auto& c : cases) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
         Var dest = vStr(OLESTR("replaced"));
         ASSERT_EQ(VariantChangeType(dest.get(), c.source.get(), 0, c.vt), S_OK) << describe(c.source.get());
         EXPECT_EQ(V_VT(dest.get()), c.vt);
@@ -621,8 +716,14 @@ TEST(ChangeType, NullInterfacesAndEmptyGiveNoObject)
     }
     Var nullObject = vDispatch(nullptr);
     Var dest;
-    EXPECT_EQ(VariantChangeType(dest.get(), nullObject.get(), 0, VT_BSTR), DISP_E_TYPEMISMATCH);
-    EXPECT_EQ(VariantChangeType(dest.get(), nullObject.get(), 0, VT_BOOL), DISP_E_TYPEMISMATCH);
+    for (VARTYPE vt : {VT_BSTR, VT_BOOL}) {
+        const HRESULT hr = VariantChangeType(dest.get(), nullObject.get(), 0, vt);
+        EXPECT_TRUE(FAILED(hr)) << vt;
+        if (!skippedOnSystem(differs::nullObjectToValue)) {
+            EXPECT_EQ(hr, DISP_E_TYPEMISMATCH) << vt;
+        }
+        EXPECT_EQ(V_VT(dest.get()), VT_EMPTY);
+    }
 }
 
 // ---------------------------------------------------------------------------------

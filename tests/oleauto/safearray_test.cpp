@@ -178,7 +178,12 @@ TEST(SafeArray, StringElementsAreCopiedInAndOut)
     out = SysAllocString(OLESTR("overwritten"));
     BSTR keep = out;
     ASSERT_EQ(SafeArrayGetElement(a.psa, &i, &out), S_OK);
-    EXPECT_EQ(out, nullptr);
+    EXPECT_NE(out, keep); // written, not freed
+    EXPECT_EQ(SysStringLen(out), 0u);
+    if (!skippedOnSystem(differs::nullBstrCopy)) {
+        EXPECT_EQ(out, nullptr);
+    }
+    SysFreeString(out);
     SysFreeString(keep);
 }
 
@@ -291,7 +296,9 @@ TEST(SafeArray, LockingGuardsDestruction)
 
 TEST(SafeArray, NullAndInvalidArguments)
 {
-    EXPECT_EQ(SafeArrayDestroy(nullptr), E_INVALIDARG);
+    if (!skippedOnSystem(differs::destroyNull)) {
+        EXPECT_EQ(SafeArrayDestroy(nullptr), E_INVALIDARG);
+    }
     SAFEARRAY* out = reinterpret_cast<SAFEARRAY*>(0x1);
     EXPECT_EQ(SafeArrayCopy(nullptr, &out), S_OK);
     EXPECT_EQ(out, nullptr);
@@ -310,7 +317,9 @@ TEST(SafeArray, NullAndInvalidArguments)
 
     ArrayGuard a(SafeArrayCreateVector(VT_I4, 0, 1));
     LONG i = 0;
-    EXPECT_EQ(SafeArrayPutElement(a.psa, &i, nullptr), E_INVALIDARG);
+    if (!skippedOnSystem(differs::nullPointer)) {
+        EXPECT_EQ(SafeArrayPutElement(a.psa, &i, nullptr), E_INVALIDARG);
+    }
     EXPECT_EQ(SafeArrayGetElement(a.psa, &i, nullptr), E_INVALIDARG);
     EXPECT_EQ(SafeArrayGetElement(a.psa, nullptr, &lb), E_INVALIDARG);
 }

@@ -5,7 +5,51 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+
+// Where the system's OLE automation (Wine's, in the Windows lane) answers otherwise than
+// this layer, and why this layer keeps its own answer. A check marked with one of these
+// runs against this layer only; everything else runs against both.
+namespace differs {
+// Undefined there: the system does not check the pointer (Wine crashes); E_INVALIDARG here.
+constexpr const char* nullPointer = "a null pointer the system does not check";
+// Documented: DISP_E_OVERFLOW when the value does not fit the target. Wine's own
+// VarUI4FromI4(-1) and the like overflow; its VariantChangeType does not.
+constexpr const char* sameWidthSign = "Wine's VariantChangeType wraps between signed and unsigned of one width";
+constexpr const char* int64Edges = "Wine's VT_I8 from a double overflows at -2^63 and below 2^63";
+constexpr const char* nanToInteger = "Wine converts NaN to VT_I4 as 2147483647";
+constexpr const char* allSixtyFourBits = "Wine takes 64 set bits (&HFFFFFFFFFFFFFFFF) for an overflow";
+constexpr const char* signedRadix = "Wine reads \"-&H10\" as 16, dropping the sign";
+// Where a thousands separator may stand is not documented; "1e1,0" as 100 is plainly wrong.
+constexpr const char* separators = "Wine takes ',' among fraction and exponent digits too (\"1e1,0\" as 100)";
+// Not documented; this layer gives no object, as empty gives 0 and "" elsewhere.
+constexpr const char* emptyToObject = "Wine answers DISP_E_TYPEMISMATCH for VT_EMPTY to an interface";
+// Documented for a value that cannot be coerced: DISP_E_TYPEMISMATCH.
+constexpr const char* noInterface = "Wine passes the object's E_NOINTERFACE through";
+constexpr const char* nullObjectToValue = "Wine answers DISP_E_BADVARTYPE for a null object to a value";
+// A deliberate simplification of this layer, like the invariant locale.
+constexpr const char* notCarried = "this layer carries no dates, currency, decimals or records";
+// Documented: a null BSTR and an empty one are the same text; this layer keeps null.
+constexpr const char* nullBstrCopy = "Wine copies a null BSTR as a new empty one";
+constexpr const char* lockedClear = "Wine answers DISP_E_ARRAYISLOCKED yet empties the variant, losing the array";
+// Documented: E_INVALIDARG for an argument that is not valid.
+constexpr const char* destroyNull = "Wine answers S_OK for destroying a null array";
+} // namespace differs
+
+// True when the check is left out: the suite runs against the system and `reason`
+// (one of differs::...) says why the system's answer is not this layer's.
+inline bool skippedOnSystem(const char* reason)
+{
+#ifdef _WIN32
+    if (reason) {
+        std::printf("  left out against the system: %s\n", reason);
+        return true;
+    }
+#endif
+    (void)reason;
+    return false;
+}
 
 // Text in the platform's OLECHAR (char16_t here, wchar_t on Windows).
 using OleString = std::basic_string<OLECHAR>;

@@ -12,11 +12,27 @@ TEST(Variant, InitGivesEmpty)
 
 TEST(Variant, ClearRejectsNullAndUnknownTypes)
 {
-    EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
+    if (!skippedOnSystem(differs::nullPointer)) {
+        EXPECT_EQ(VariantClear(nullptr), E_INVALIDARG);
+    }
 
-    const VARTYPE bad[] = {15, VT_VOID, VT_LPWSTR, VT_RECORD, 0x8003, VT_I4 | VT_VECTOR, VT_BYREF | VT_EMPTY,
-                           VT_ARRAY | VT_NULL};
-    for (VARTYPE vt : bad) {
+    const struct {
+        VARTYPE vt;
+        const char* systemDiffers;
+    } bad[] = {
+        {15, nullptr},
+        {VT_VOID, nullptr},
+        {VT_LPWSTR, nullptr},
+        {VT_RECORD, differs::notCarried}, // the system would clear it through its (here bogus) record info
+        {0x8003, nullptr},
+        {VT_I4 | VT_VECTOR, nullptr},
+        {VT_BYREF | VT_EMPTY, nullptr},
+        {VT_ARRAY | VT_NULL, nullptr},
+    };
+    for (const auto& c : bad) {
+        if (skippedOnSystem(c.systemDiffers))
+            continue;
+        const VARTYPE vt = c.vt;
         VARIANT v;
         VariantInit(&v);
         v.vt = vt;
@@ -109,6 +125,11 @@ TEST(Variant, ClearKeepsALockedArray)
     V_VT(&v) = VT_ARRAY | VT_I4;
     V_ARRAY(&v) = psa;
     EXPECT_EQ(VariantClear(&v), DISP_E_ARRAYISLOCKED);
+    if (skippedOnSystem(differs::lockedClear)) {
+        ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
+        EXPECT_EQ(SafeArrayDestroy(psa), S_OK);
+        return;
+    }
     EXPECT_EQ(V_VT(&v), VT_ARRAY | VT_I4);
     EXPECT_EQ(V_ARRAY(&v), psa);
     ASSERT_EQ(SafeArrayUnlock(psa), S_OK);
@@ -135,7 +156,10 @@ TEST(Variant, CopyOfNullStringStaysNull)
     Var dest;
     ASSERT_EQ(VariantCopy(dest.get(), src.get()), S_OK);
     EXPECT_EQ(V_VT(dest.get()), VT_BSTR);
-    EXPECT_EQ(V_BSTR(dest.get()), nullptr);
+    EXPECT_EQ(SysStringLen(V_BSTR(dest.get())), 0u);
+    if (!skippedOnSystem(differs::nullBstrCopy)) {
+        EXPECT_EQ(V_BSTR(dest.get()), nullptr);
+    }
 }
 
 TEST(Variant, CopyBalancesInterfaceReferences)
@@ -209,7 +233,10 @@ TEST(Variant, CopyOfBadTypeLeavesTargetAlone)
     BSTR before = V_BSTR(dest.get());
     EXPECT_EQ(VariantCopy(dest.get(), &bad), DISP_E_BADVARTYPE);
     EXPECT_EQ(V_BSTR(dest.get()), before);
-    EXPECT_EQ(VariantCopy(nullptr, dest.get()), E_INVALIDARG);
+    if (!skippedOnSystem(differs::nullPointer)) {
+        EXPECT_EQ(VariantCopy(nullptr, dest.get()), E_INVALIDARG);
+        EXPECT_EQ(VariantCopy(dest.get(), nullptr), E_INVALIDARG);
+    }
 }
 
 TEST(Variant, CopyFromInsideTheTargetsOwnArray)
@@ -297,6 +324,8 @@ TEST(Variant, CopyIndInPlaceAndWithNullReference)
     EXPECT_EQ(V_VT(v.get()), VT_R8);
     EXPECT_EQ(V_R8(v.get()), 2.5);
 
+    if (skippedOnSystem(differs::nullPointer))
+        return;
     Var nullRef;
     V_VT(nullRef.get()) = VT_BYREF | VT_BSTR;
     V_BSTRREF(nullRef.get()) = nullptr;

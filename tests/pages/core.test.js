@@ -136,6 +136,39 @@ test("values going into a page are cut at the depth bound", function (done) {
     });
 });
 
+test("an answer's members are own data properties, as JSON.parse makes them", function (done) {
+    var text = '{"__proto__": {"polluted": true}, "toString": "text", "get": 1, "value": {"set": 2, "x": 3}}';
+    host.copilotService.load({methods: {get_guide_content: [{data: JSON.parse(text)}]}});
+    CopilotIpcClient.getGuideContent({data: "members"}, function (ok, message, data) {
+        restore();
+        host.copilotService.reset();
+        var d = data.data;
+        assert.equal(Object.getPrototypeOf(d), Object.prototype);
+        assert.ok(Object.prototype.hasOwnProperty.call(d, "__proto__"), "__proto__ is an own member");
+        assert.equal(d.polluted, undefined);
+        assert.equal(d.toString, "text");
+        assert.deepEqual(d, JSON.parse(text));
+        assert.deepEqual(Object.getOwnPropertyDescriptor(d, "get"),
+                         {value: 1, writable: true, enumerable: true, configurable: true});
+        done();
+    });
+    // What the page puts on the prototypes, or in place of Object.defineProperty, while the
+    // answer is on its way takes no part in building it.
+    var defineProperty = Object.defineProperty;
+    var planted = ["get", "set", "u", "x", "o", "f", "h", "c", "m", "s", "e", "p", "v"];
+    planted.forEach(function (name) {
+        var descriptor = Object.create(null); // not to inherit what is planted already
+        descriptor.value = function () { return "planted"; };
+        descriptor.configurable = descriptor.writable = true;
+        defineProperty(Object.prototype, name, descriptor);
+    });
+    Object.defineProperty = function (object) { return object; };
+    function restore() {
+        Object.defineProperty = defineProperty;
+        planted.forEach(function (name) { delete Object.prototype[name]; });
+    }
+});
+
 test("listeners run per event name in the order added, with the dispatched values", function () {
     var calls = [];
     function first(a, b) { calls.push(["first", a, b]); }

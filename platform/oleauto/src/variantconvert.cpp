@@ -14,8 +14,51 @@ using namespace oleauto_detail;
 
 namespace {
 
-// Integer arithmetic wide enough for every 64-bit source and target without overflow.
-typedef __int128 Wide;
+// An integer of any 64-bit source or target, signed or not: sign and magnitude, so that
+// -2^63 and 2^64 - 1 are both exact without a wider type (32-bit targets have none).
+struct Integer {
+    bool negative = false; // never set for zero
+    uint64_t magnitude = 0;
+};
+
+Integer integerOf(int64_t v)
+{
+    // The magnitude of INT64_MIN is 2^63: negate in unsigned arithmetic.
+    return v < 0 ? Integer{true, 0 - static_cast<uint64_t>(v)} : Integer{false, static_cast<uint64_t>(v)};
+}
+
+Integer integerOf(uint64_t v)
+{
+    return Integer{false, v};
+}
+
+Integer negated(Integer v)
+{
+    if (v.magnitude)
+        v.negative = !v.negative;
+    return v;
+}
+
+// Two's complement bits of the value (its low 64 bits).
+uint64_t bitsOf(const Integer& v)
+{
+    return v.negative ? 0 - v.magnitude : v.magnitude;
+}
+
+double toDouble(const Integer& v)
+{
+    const double d = static_cast<double>(v.magnitude);
+    return v.negative ? -d : d;
+}
+
+// v = v * factor + digit; false when the result needs more than 64 bits.
+bool appendDigit(uint64_t* v, unsigned factor, unsigned digit)
+{
+    if (*v > (UINT64_MAX - digit) / factor)
+        return false;
+    *v = *v * factor + digit;
+    return true;
+}
 
 bool isIntegerType(VARTYPE vt)
 {
@@ -46,40 +89,45 @@ bool isNumericType(VARTYPE vt)
     return isIntegerType(vt) || isRealType(vt);
 }
 
+// A target's range: the magnitude of its minimum (0 when unsigned) and its maximum.
 struct Range {
-    Wide min;
-    Wide max;
+    uint64_t minMagnitude;
+    uint64_t max;
 };
 
 Range rangeOf(VARTYPE vt)
 {
     switch (vt) {
     case VT_I1:
-        return {-128, 127};
+        return {128, 127};
     case VT_UI1:
         return {0, 0xFF};
     case VT_I2:
-        return {-32768, 32767};
+        return {32768, 32767};
     case VT_UI2:
         return {0, 0xFFFF};
     case VT_I4:
     case VT_INT:
-        return {-Wide(2147483647) - 1, 2147483647};
+        return {2147483648u, 2147483647};
     case VT_UI4:
     case VT_UINT:
         return {0, 0xFFFFFFFFu};
     case VT_I8:
-        return {-Wide(INT64_MAX) - 1, INT64_MAX};
+        return {uint64_t(1) << 63, INT64_MAX};
     case VT_UI8:
     default:
-        return {0, Wide(UINT64_MAX)};
+        return {0, UINT64_MAX};
     }
 }
 
-// Writes the low bits of value into the target's member (callers check the range).
-void putIntegerBits(VARIANT* out, VARTYPE vt, Wide value)
+bool fits(const Integer& v, const Range& r)
 {
-    const uint64_t bits = static_cast<uint64_t>(value);
+    return v.magnitude <= (v.negative ? r.minMagnitude : r.max);
+}
+
+// Writes the low bits of value into the target's member (callers check the range).
+void putIntegerBits(VARIANT* out, VARTYPE vt, uint64_t bits)
+{
     switch (vt) {
     case VT_I1:
         out->cVal = static_cast<CHAR>(static_cast<int8_t>(bits));
@@ -116,12 +164,11 @@ void putIntegerBits(VARIANT* out, VARTYPE vt, Wide value)
     }
 }
 
-HRESULT putInteger(VARIANT* out, VARTYPE vt, Wide value)
+HRESULT putInteger(VARIANT* out, VARTYPE vt, const Integer& value)
 {
-    const Range r = rangeOf(vt);
-    if (value < r.min || value > r.max)
+    if (!fits(value, rangeOf(vt)))
         return DISP_E_OVERFLOW;
-    putIntegerBits(out, vt, value);
+    putIntegerBits(out, vt, bitsOf(value));
     return S_OK;
 }
 
@@ -143,10 +190,15 @@ HRESULT putRounded(VARIANT* out, VARTYPE vt, double d)
         return DISP_E_OVERFLOW;
     const double r = roundHalfEven(d);
     const Range range = rangeOf(vt);
-    // min and max + 1 are powers of two, exact as doubles.
-    if (r < static_cast<double>(range.min) || r >= static_cast<double>(range.max + 1))
+    // -min and max + 1 are powers of two (or zero), exact as doubles; max + 1 is
+    // computed as 2 * (max / 2 + 1) so that it cannot wrap.
+    const double below = -static_cast<double>(range.minMagnitude);
+    const double above = static_cast<double>(range.max / 2 + 1) * 2.0;
+    if (!(r >= below && r < above))
         return DISP_E_OVERFLOW;
-    putIntegerBits(out, vt, static_cast<Wide>(r));
+    // r is integral and within 64 bits now.
+    const Integer value = r < 0 ? negated(integerOf(static_cast<uint64_t>(-r))) : integerOf(static_cast<uint64_t>(r));
+    putIntegerBits(out, vt, bitsOf(value));
     return S_OK;
 }
 
@@ -165,7 +217,7 @@ HRESULT putReal(VARIANT* out, VARTYPE vt, double d)
 // A numeric source, exactly.
 struct Number {
     bool real;
-    Wide integer;
+    Integer integer;
     double value;
 };
 
@@ -173,37 +225,37 @@ Number readNumber(const VARIANT& v)
 {
     switch (v.vt) {
     case VT_I1:
-        return {false, static_cast<int8_t>(v.cVal), 0};
+        return {false, integerOf(int64_t(static_cast<int8_t>(v.cVal))), 0};
     case VT_UI1:
-        return {false, v.bVal, 0};
+        return {false, integerOf(int64_t(v.bVal)), 0};
     case VT_I2:
-        return {false, v.iVal, 0};
+        return {false, integerOf(int64_t(v.iVal)), 0};
     case VT_UI2:
-        return {false, v.uiVal, 0};
+        return {false, integerOf(int64_t(v.uiVal)), 0};
     case VT_I4:
-        return {false, v.lVal, 0};
+        return {false, integerOf(int64_t(v.lVal)), 0};
     case VT_INT:
-        return {false, v.intVal, 0};
+        return {false, integerOf(int64_t(v.intVal)), 0};
     case VT_UI4:
-        return {false, v.ulVal, 0};
+        return {false, integerOf(uint64_t(v.ulVal)), 0};
     case VT_UINT:
-        return {false, v.uintVal, 0};
+        return {false, integerOf(uint64_t(v.uintVal)), 0};
     case VT_I8:
-        return {false, v.llVal, 0};
+        return {false, integerOf(int64_t(v.llVal)), 0};
     case VT_UI8:
-        return {false, v.ullVal, 0};
+        return {false, integerOf(uint64_t(v.ullVal)), 0};
     case VT_R4:
-        return {true, 0, v.fltVal};
+        return {true, {}, v.fltVal};
     case VT_R8:
     default:
-        return {true, 0, v.dblVal};
+        return {true, {}, v.dblVal};
     }
 }
 
 HRESULT putNumber(VARIANT* out, VARTYPE vt, const Number& n)
 {
     if (isRealType(vt))
-        return putReal(out, vt, n.real ? n.value : static_cast<double>(n.integer));
+        return putReal(out, vt, n.real ? n.value : toDouble(n.integer));
     if (n.real)
         return putRounded(out, vt, n.value);
     return putInteger(out, vt, n.integer);
@@ -212,7 +264,7 @@ HRESULT putNumber(VARIANT* out, VARTYPE vt, const Number& n)
 bool isNonZero(const Number& n)
 {
     // NaN counts as non-zero.
-    return n.real ? !(n.value == 0.0) : n.integer != 0;
+    return n.real ? !(n.value == 0.0) : n.integer.magnitude != 0;
 }
 
 // ---------------------------------------------------------------------------------
@@ -263,11 +315,10 @@ HRESULT putRealText(VARIANT* out, double d, int precision)
 HRESULT putIntegerText(VARIANT* out, const Number& n)
 {
     char buf[32];
-    std::to_chars_result r;
-    if (n.integer < 0)
-        r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(n.integer));
-    else
-        r = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(n.integer));
+    char* begin = buf;
+    if (n.integer.negative)
+        *begin++ = '-';
+    const std::to_chars_result r = std::to_chars(begin, buf + sizeof buf, n.integer.magnitude);
     return putText(out, buf, static_cast<size_t>(r.ptr - buf));
 }
 
@@ -371,27 +422,34 @@ bool parseDecimal(std::u16string_view s, Decimal* out)
 }
 
 // Exact value rounded half to even.
-HRESULT decimalToInteger(const Decimal& dec, Wide* out)
+HRESULT decimalToInteger(const Decimal& dec, Integer* out)
 {
-    *out = 0;
+    *out = Integer();
     if (dec.digits.empty())
         return S_OK;
     const int64_t count = static_cast<int64_t>(dec.digits.size());
     const int64_t integerDigits = count + dec.exponent;
     if (integerDigits > 20) // at least 10^20, beyond every 64-bit range
         return DISP_E_OVERFLOW;
-    Wide value = 0;
-    for (int64_t k = 0; k < integerDigits; ++k)
-        value = value * 10 + (k < count ? dec.digits[static_cast<size_t>(k)] - '0' : 0);
+    // A value past 2^64 - 1, rounded or not, is beyond every 64-bit range too.
+    uint64_t value = 0;
+    for (int64_t k = 0; k < integerDigits; ++k) {
+        const unsigned digit = k < count ? unsigned(dec.digits[static_cast<size_t>(k)] - '0') : 0;
+        if (!appendDigit(&value, 10, digit))
+            return DISP_E_OVERFLOW;
+    }
     // Digits past the decimal point: the first decides, the rest only break a tie
     // (trailing zeros are already gone, so "any rest" means a non-zero rest).
     if (integerDigits >= 0 && integerDigits < count) {
         const char first = dec.digits[static_cast<size_t>(integerDigits)];
         const bool rest = integerDigits + 1 < count;
-        if (first > '5' || (first == '5' && (rest || (value & 1))))
+        if (first > '5' || (first == '5' && (rest || (value & 1)))) {
+            if (value == UINT64_MAX)
+                return DISP_E_OVERFLOW;
             ++value;
+        }
     }
-    *out = dec.negative ? -value : value;
+    *out = dec.negative ? negated(integerOf(value)) : integerOf(value);
     return S_OK;
 }
 
@@ -454,8 +512,7 @@ Radix parseRadix(std::u16string_view s, uint64_t* bits)
     uint64_t value = 0;
     bool anyDigit = false, overflow = false;
     for (int d; i < n && (d = radixDigit(s[i], base)) >= 0; ++i) {
-        overflow = overflow || value > (UINT64_MAX >> (base == 16 ? 4 : 3));
-        value = value * uint64_t(base) + uint64_t(d);
+        overflow = overflow || !appendDigit(&value, unsigned(base), unsigned(d));
         anyDigit = true;
     }
     while (i < n && isBlank(s[i]))
@@ -472,10 +529,11 @@ HRESULT putRadix(VARIANT* out, VARTYPE vt, uint64_t bits)
     if (!isIntegerType(vt))
         return putReal(out, vt, static_cast<double>(bits));
     const Range r = rangeOf(vt);
-    const Wide span = r.max - r.min; // all bits of the target's width set
-    if (Wide(bits) > span)
+    const uint64_t span = r.max + r.minMagnitude; // all bits of the target's width set
+    if (bits > span)
         return DISP_E_OVERFLOW;
-    return putInteger(out, vt, Wide(bits) > r.max ? Wide(bits) - span - 1 : Wide(bits));
+    // Past the maximum the top bit is the sign: the value is bits - (span + 1).
+    return putInteger(out, vt, bits > r.max ? negated(integerOf(span - bits + 1)) : integerOf(bits));
 }
 
 HRESULT putFromText(VARIANT* out, VARTYPE vt, BSTR text)
@@ -493,7 +551,7 @@ HRESULT putFromText(VARIANT* out, VARTYPE vt, BSTR text)
     if (!parseDecimal(textOf(text), &dec))
         return DISP_E_TYPEMISMATCH;
     if (isIntegerType(vt)) {
-        Wide value = 0;
+        Integer value;
         const HRESULT hr = decimalToInteger(dec, &value);
         if (FAILED(hr))
             return hr;
@@ -568,6 +626,12 @@ HRESULT queryInterface(IUnknown* from, REFIID iid, IUnknown** out)
     return S_OK;
 }
 
+// Dates, currency and decimals are valid types this layer does not carry.
+bool isCarried(VARTYPE vt)
+{
+    return vt != VT_DATE && vt != VT_CY && vt != VT_DECIMAL;
+}
+
 bool isSupportedTarget(VARTYPE vt)
 {
     if (vt & VT_ARRAY)
@@ -592,8 +656,8 @@ HRESULT convert(VARIANT* out, const VARIANT& src, USHORT flags, VARTYPE vt)
     const VARTYPE from = src.vt;
     if ((from & VT_ARRAY) || (vt & VT_ARRAY))
         return DISP_E_TYPEMISMATCH; // arrays only copy to their own type
-    if (from == VT_DATE || from == VT_CY || from == VT_DECIMAL)
-        return DISP_E_BADVARTYPE; // not carried by this layer
+    if (!isCarried(from))
+        return DISP_E_BADVARTYPE;
     if (from == VT_VARIANT)
         return DISP_E_TYPEMISMATCH;
 
@@ -621,7 +685,7 @@ HRESULT convert(VARIANT* out, const VARIANT& src, USHORT flags, VARTYPE vt)
         if (from == VT_BOOL) {
             if (flags & (VARIANT_ALPHABOOL | VARIANT_LOCALBOOL))
                 return putText(out, src.boolVal ? "True" : "False");
-            return putIntegerText(out, Number{false, src.boolVal, 0});
+            return putIntegerText(out, Number{false, integerOf(int64_t(src.boolVal)), 0});
         }
         if (from == VT_R4)
             return putRealText(out, src.fltVal, 7);
@@ -659,7 +723,7 @@ HRESULT convert(VARIANT* out, const VARIANT& src, USHORT flags, VARTYPE vt)
         // The raw value, -1 for true, in the target's width (all bits set when unsigned).
         if (isRealType(vt))
             return putReal(out, vt, src.boolVal);
-        putIntegerBits(out, vt, src.boolVal);
+        putIntegerBits(out, vt, bitsOf(integerOf(int64_t(src.boolVal))));
         return S_OK;
     }
     if (isNumericType(from))
@@ -692,8 +756,11 @@ HRESULT VariantChangeTypeEx(VARIANTARG* pvargDest, VARIANTARG* pvarSrc, LCID lci
     VariantInit(&tmp);
     if (view.vt == vt) {
         hr = VariantCopy(&tmp, &view);
-    } else if (!isSupportedTarget(vt)) {
+    } else if (!isValidVariantType(vt) || !isCarried(vt)) {
         hr = DISP_E_BADVARTYPE;
+    } else if (!isSupportedTarget(vt)) {
+        // A reference or a bare VT_VARIANT: valid types, but no value converts to one.
+        hr = DISP_E_TYPEMISMATCH;
     } else {
         hr = convert(&tmp, view, wFlags, vt);
         if (SUCCEEDED(hr))

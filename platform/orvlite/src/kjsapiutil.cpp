@@ -313,5 +313,5 @@ QString JsonHelper::convertQJsonToString(const QJsonObject& object)
 
 QString JsonHelper::variantMapSerialize(const QVariantMap& map)
 {
-    return convertQJsonToString(QJsonObject::fromVariantMap(map));
+    return orvlite::writeJson(map);
 }

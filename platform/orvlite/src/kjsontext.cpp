@@ -1,6 +1,7 @@
 #include <orvlite/kjsontext.h>
 
 #include <QHash>
+#include <QJsonObject>
 #include <QVector>
 
 #include <algorithm>
@@ -378,7 +379,169 @@ private:
     QVector<Edit> m_edits;
 };
 
+// Writes what Qt's conversion through QJsonObject and its compact writer writes: names in
+// the map's order, integers exact up to 2^53 and beyond as the double Qt makes of them,
+// numbers in Qt's shortest form, infinities and NaN as null; in texts only controls, '"',
+// the backslash and lone surrogates escaped (those as \u and four lower-case digits).
+class Writer
+{
+public:
+    explicit Writer(QString& out) : m_out(out) {}
+
+    bool map(const QVariantMap& map)
+    {
+        m_out += QLatin1Char('{');
+        const QString* previous = nullptr;
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+            // A name held twice (insertMulti) is Qt's to resolve.
+            if (previous && *previous == it.key())
+                return false;
+            if (previous)
+                m_out += QLatin1Char(',');
+            previous = &it.key();
+            text(it.key());
+            m_out += QLatin1Char(':');
+            if (!value(it.value()))
+                return false;
+        }
+        m_out += QLatin1Char('}');
+        return true;
+    }
+
+private:
+    bool value(const QVariant& v)
+    {
+        switch (v.userType()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+            m_out += QLatin1String("null");
+            return true;
+        case QMetaType::Bool:
+            m_out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
+            return true;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            integer(v.toLongLong());
+            return true;
+        case QMetaType::ULongLong:
+        case QMetaType::Float:
+        case QMetaType::Double:
+            number(v.toDouble());
+            return true;
+        case QMetaType::QString:
+            text(*static_cast<const QString*>(v.constData()));
+            return true;
+        case QMetaType::QStringList: {
+            m_out += QLatin1Char('[');
+            const auto& list = *static_cast<const QStringList*>(v.constData());
+            for (int i = 0; i < list.size(); ++i) {
+                if (i)
+                    m_out += QLatin1Char(',');
+                text(list.at(i));
+            }
+            m_out += QLatin1Char(']');
+            return true;
+        }
+        case QMetaType::QVariantList: {
+            m_out += QLatin1Char('[');
+            const auto& list = *static_cast<const QVariantList*>(v.constData());
+            for (int i = 0; i < list.size(); ++i) {
+                if (i)
+                    m_out += QLatin1Char(',');
+                if (!value(list.at(i)))
+                    return false;
+            }
+            m_out += QLatin1Char(']');
+            return true;
+        }
+        case QMetaType::QVariantMap:
+            return map(*static_cast<const QVariantMap*>(v.constData()));
+        default:
+            return false;
+        }
+    }
+
+    void integer(qint64 n)
+    {
+        constexpr qint64 exact = qint64(1) << 53;
+        if (n >= -exact && n <= exact)
+            m_out += QString::number(n);
+        else
+            number(double(n));
+    }
+
+    void number(double d)
+    {
+        if (!std::isfinite(d)) {
+            m_out += QLatin1String("null");
+            return;
+        }
+        // Integral values below 2^64 are written in full.
+        const double magnitude = std::abs(d);
+        const bool integral = magnitude < 18446744073709551616.0 && double(quint64(magnitude)) == magnitude;
+        m_out += QLatin1String(QByteArray::number(d, integral ? 'f' : 'g', QLocale::FloatingPointShortest));
+    }
+
+    void text(const QString& s)
+    {
+        m_out += QLatin1Char('"');
+        const QChar* const begin = s.constData();
+        const QChar* const end = begin + s.size();
+        const QChar* run = begin; // start of the characters not yet written
+        for (const QChar* p = begin; p < end; ++p) {
+            const ushort u = p->unicode();
+            if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u))
+                continue;
+            if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate()) {
+                ++p;
+                continue;
+            }
+            m_out.append(run, int(p - run));
+            run = p + 1;
+            escape(u);
+        }
+        m_out.append(run, int(end - run));
+        m_out += QLatin1Char('"');
+    }
+
+    void escape(ushort u)
+    {
+        static const char hex[] = "0123456789abcdef";
+        char e[6] = {'\\', 0};
+        int n = 2;
+        switch (u) {
+        case '"': e[1] = '"'; break;
+        case '\\': e[1] = '\\'; break;
+        case '\b': e[1] = 'b'; break;
+        case '\f': e[1] = 'f'; break;
+        case '\n': e[1] = 'n'; break;
+        case '\r': e[1] = 'r'; break;
+        case '\t': e[1] = 't'; break;
+        default:
+            e[1] = 'u';
+            e[2] = hex[(u >> 12) & 0xf];
+            e[3] = hex[(u >> 8) & 0xf];
+            e[4] = hex[(u >> 4) & 0xf];
+            e[5] = hex[u & 0xf];
+            n = 6;
+        }
+        m_out += QLatin1String(e, n);
+    }
+
+    QString& m_out;
+};
+
 } // namespace
+
+QString writeJson(const QVariantMap& map)
+{
+    QString out;
+    out.reserve(16 + 24 * map.size());
+    if (Writer(out).map(map))
+        return out;
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
 
 QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)
 {

@@ -20,6 +20,7 @@
 //   bool heldFunction(const VARIANT&, Value*);     true for a page function the module holds
 //                                                  (undefined when it is another page's)
 //   Value newObject(); void setMember(Value& object, const QString& name, Value value);
+//   void endObject(Value& object);                 its members are all set
 //   Value newArray(int length); void setElement(Value& array, int index, Value value);
 
 #include <QList>
@@ -148,6 +149,7 @@ private:
             for (int i = 0; i < n; ++i)
                 m_builder.setMember(object, names.at(i).bstrText(), write(values.at(i).raw(), depth + 1));
         }
+        m_builder.endObject(object);
         m_ancestors.removeLast();
         return object;
     }

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QString>
+#include <QVariantMap>
 
 #include "orvlite_global.h"
 
@@ -17,5 +19,11 @@ namespace orvlite {
 // byte-order mark). Text from pages and from the service goes through here. On failure the
 // answer is an empty document and `error` (when given) says why.
 ORVLITE_API QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr);
+
+// The compact JSON text of a map, the same text as
+// QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(Compact)),
+// written in one pass for the types a map of the service or a page holds (texts,
+// booleans, numbers, nulls, lists and maps of them); any other type goes through Qt.
+ORVLITE_API QString writeJson(const QVariantMap& map);
 
 } // namespace orvlite

@@ -46,16 +46,26 @@ bool KQjsValueConverter::heldFunction(const VARIANT& value, QJSValue* out)
     return true;
 }
 
+// Members become own data properties, as JSON.parse makes them: the object is filled
+// without a prototype, so no inherited setter runs ("__proto__" among them, a page's own
+// on Object.prototype), and gets Object.prototype when it is complete.
 QJSValue KQjsValueConverter::newObject()
 {
-    return m_page->engine()->newObject();
+    QJSValue object = m_page->engine()->newObject();
+    if (m_objectPrototype.isUndefined())
+        m_objectPrototype = object.prototype();
+    object.setPrototype(QJSValue(QJSValue::NullValue));
+    return object;
 }
 
-// Own data properties, as JSON.parse makes them: setProperty would run inherited setters,
-// "__proto__" among them.
 void KQjsValueConverter::setMember(QJSValue& object, const QString& name, const QJSValue& value)
 {
-    m_page->m_prelude.property(QStringLiteral("define")).call({object, name, value});
+    object.setProperty(name, value);
+}
+
+void KQjsValueConverter::endObject(QJSValue& object)
+{
+    object.setPrototype(m_objectPrototype);
 }
 
 QJSValue KQjsValueConverter::newArray(int length)

@@ -37,6 +37,7 @@ private:
     bool heldFunction(const VARIANT& value, QJSValue* out);
     QJSValue newObject();
     void setMember(QJSValue& object, const QString& name, const QJSValue& value);
+    void endObject(QJSValue& object);
     QJSValue newArray(int length);
     void setElement(QJSValue& array, int index, const QJSValue& value) { array.setProperty(quint32(index), value); }
 
@@ -47,6 +48,7 @@ private:
     KQjsPage* m_page;
     // The containers being converted, outermost first: meeting one again is a cycle.
     QList<QJSValue> m_scriptAncestors;
+    QJSValue m_objectPrototype;
 };
 
 } // namespace orvlite

@@ -121,17 +121,5 @@
             return { thrown: true, error: e };
         }
     }
-    // Members of the module's objects become own data properties, as JSON.parse makes them:
-    // a member named "__proto__" is no prototype, and nothing a page put on the prototypes
-    // (setters, a replaced Object.defineProperty, descriptor members) takes part.
-    var defineProperty = Object.defineProperty, create = Object.create;
-    function define(object, name, value) {
-        var descriptor = create(null);
-        descriptor.value = value;
-        descriptor.writable = true;
-        descriptor.enumerable = true;
-        descriptor.configurable = true;
-        defineProperty(object, name, descriptor);
-    }
-    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke, define: define };
+    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke };
 })()

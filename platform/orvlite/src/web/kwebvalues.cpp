@@ -86,6 +86,7 @@ public:
         object.items.append(name);
         object.items.append(value.json());
     }
+    void endObject(Value&) {}
     Value newArray(int length)
     {
         Value v;

@@ -8,6 +8,12 @@
     var callUrl = location.origin + "/.tessivane/call";
     var Request = XMLHttpRequest;
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
+    // Tags of the wire are own members: what a page puts on Object.prototype is none.
+    var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
+    // Objects for the page are built without a prototype, so that their members are own
+    // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
+    // page put on Object.prototype runs); the prototype is given when they are complete.
+    var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
     var maxDepth = 64;
 
     var functions = new Map();      // id → function the module holds
@@ -118,20 +124,19 @@
             return wire;
         if (Array.isArray(wire))
             return wire.map(decode);
-        if ("u" in wire)
+        if (has(wire, "u"))
             return undefined;
-        if ("x" in wire)
+        if (has(wire, "x"))
             return Number(wire.x);
-        if ("o" in wire) {
-            var object = {};
+        if (has(wire, "o")) {
+            var object = create(null);
             for (var i = 0; i + 1 < wire.o.length; i += 2)
-                Object.defineProperty(object, wire.o[i], {
-                    value: decode(wire.o[i + 1]), writable: true, enumerable: true, configurable: true });
-            return object;
+                object[wire.o[i]] = decode(wire.o[i + 1]);
+            return setPrototypeOf(object, objectPrototype);
         }
-        if ("f" in wire)
+        if (has(wire, "f"))
             return functions.get(wire.f);
-        if ("h" in wire)
+        if (has(wire, "h"))
             return objectFor(wire);
         return undefined;
     }
@@ -139,23 +144,26 @@
     // What the host answered: calls of page functions it made meanwhile run first, then
     // the call throws the error or answers its value.
     function answer(reply) {
-        if (reply.c)
+        if (has(reply, "c"))
             reply.c.forEach(function (d) { invoke(d[0], d[1]); });
-        if (reply.e !== undefined)
+        if (has(reply, "e"))
             throw new Error(reply.e);
-        return "p" in reply ? reply.p : decode(reply.v);
+        if (has(reply, "p"))
+            return reply.p;
+        return has(reply, "v") ? decode(reply.v) : undefined;
     }
 
     function objectFor(wire) {
-        if (wire.m) {
+        if (has(wire, "m")) {
             var kinds = Object.create(null);
             wire.m.forEach(function (m) { kinds[m[0]] = m[1]; });
             classes.set(wire.c, {name: wire.n, names: wire.m.map(function (m) { return m[0]; }), kinds: kinds});
         }
-        if (wire.s && processWide.has(wire.h))
+        var processWideObject = has(wire, "s") && wire.s;
+        if (processWideObject && processWide.has(wire.h))
             return processWide.get(wire.h);
         var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)}));
-        if (wire.s)
+        if (processWideObject)
             processWide.set(wire.h, proxy);
         else if (finalizer)
             finalizer.register(proxy, wire.h);
