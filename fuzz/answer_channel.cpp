@@ -2,8 +2,8 @@
 // (CopilotIpcClient, Request, InstructionCenter, a Session), answered by the copilot client
 // library with the input's JSON texts, streamed. The input is the answers' data texts,
 // separated by 0x1E (never part of JSON text); a text that starts with 0x1D is marked
-// msg_finished, one that starts with 0x1F carries an error code, and the last one is
-// always final. The page checks each delivery (see pages/answer_channel.js) and that every
+// msg_finished, one that starts with 0x1F carries an error code, one that starts with
+// 0x1C is an answer without data, and the last one is always final. The page checks each delivery (see pages/answer_channel.js) and that every
 // request got exactly its answers up to the first that ends it, and nothing after.
 
 #include <QJsonArray>
@@ -38,19 +38,23 @@ Answers answersOf(const QByteArray& input, QJSEngine* engine)
         const bool last = i == pieces.size() - 1;
         const bool error = piece.startsWith('\x1f');
         const bool marked = piece.startsWith('\x1d');
-        if (error || marked)
+        const bool noData = piece.startsWith('\x1c');
+        if (error || marked || noData)
             piece.remove(0, 1);
         const QString text = QString::fromUtf8(piece);
         const QString code = error ? QStringLiteral("40001") : QString();
         const QString message = error ? text : QString();
         const QJsonDocument read = orvlite::parseJson(text.toUtf8());
 
-        out.scripted.append(QJsonObject{{QStringLiteral("data"), text},
-                                        {QStringLiteral("msg_finished"), last || marked},
-                                        {QStringLiteral("error_code"), code},
-                                        {QStringLiteral("error_message"), message}});
+        QJsonObject scripted{{QStringLiteral("msg_finished"), last || marked},
+                             {QStringLiteral("error_code"), code},
+                             {QStringLiteral("error_message"), message}};
         QJSValue expected = engine->newObject();
-        expected.setProperty(QStringLiteral("text"), text);
+        if (!noData) {
+            scripted.insert(QStringLiteral("data"), text);
+            expected.setProperty(QStringLiteral("text"), text);
+        }
+        out.scripted.append(scripted);
         expected.setProperty(QStringLiteral("reader"), read.isObject() ? QStringLiteral("object")
                                                       : read.isArray() ? QStringLiteral("array")
                                                                        : QString());

@@ -2,7 +2,9 @@
 // answer as it arrives: the callback's data holds exactly task_id, error_code,
 // error_message, msg_finished and data; data is JSON.parse of the service's text where
 // that is an object or an array, the text itself otherwise; each answer comes once, in
-// order, and nothing comes after the one that ends the request.
+// order, and nothing comes after the one that ends the request. The first answer of each
+// request starts one more request on the same path from inside its callback, as pages
+// do; its answers are checked the same way.
 (function (helpers) {
     "use strict";
     var same = helpers.same, describe = helpers.describe;
@@ -19,7 +21,7 @@
         ["InstructionCenter.instructionList", function (cb) { return center.instructionList({data: {}}, cb); }],
         ["Session.paperFormatting", function (cb) { return session.paperFormatting({data: {}}, cb); }]
     ];
-    var answerKeys = ["data", "error_code", "error_message", "msg_finished", "task_id"];
+    var answerKeys = ["error_code", "error_message", "msg_finished", "task_id"];
 
     // What is wrong with data.data for the service's text; `reader` is how the host core's
     // reader took the text ("object", "array" or "").
@@ -36,11 +38,11 @@
     }
 
     // One request on one path: answers[i] is what the service sends i-th.
-    function send(requests, path, answers) {
+    function send(requests, path, answers, nested) {
         var last = 0;
         while (last < answers.length - 1 && !answers[last].ends)
             ++last;
-        var run = requests.track(path[0], last + 1);
+        var run = requests.track(path[0] + (nested ? " (sent from a callback)" : ""), last + 1);
         var sent = path[1](function (success, message, data) {
             var i = run.got++;
             function problem(text) {
@@ -48,21 +50,24 @@
             }
             if (i > last)
                 return problem("delivered after the request's final answer");
+            if (i === 0 && !nested)
+                send(requests, path, answers, true);
             if (success !== true || message !== "")
                 problem("called with (" + describe(success) + ", " + describe(message) + ")");
             if (typeof data !== "object" || data === null)
                 return problem("no data object: " + describe(data));
-            var keys = Object.getOwnPropertyNames(data).sort();
-            if (keys.join() !== answerKeys.join())
-                problem("members " + JSON.stringify(keys));
             var answer = answers[i];
+            var keys = Object.getOwnPropertyNames(data).sort();
+            var expectedKeys = "text" in answer ? ["data"].concat(answerKeys) : answerKeys;
+            if (keys.join() !== expectedKeys.join())
+                problem("members " + JSON.stringify(keys));
             if (data.task_id !== run.taskId)
                 problem("task_id " + describe(data.task_id) + " of another request");
             if (data.msg_finished !== answer.finished)
                 problem("msg_finished " + describe(data.msg_finished));
             if (data.error_code !== answer.errorCode || data.error_message !== answer.errorMessage)
                 problem("error " + describe(data.error_code) + " " + describe(data.error_message));
-            var wrong = dataProblem(answer.text, answer.reader, data.data);
+            var wrong = "text" in answer ? dataProblem(answer.text, answer.reader, data.data) : "";
             if (wrong)
                 problem(wrong);
         });
@@ -77,7 +82,7 @@
         // answer has done() and verdict() (empty, or what went wrong).
         send: function (answers) {
             var requests = helpers.requests();
-            paths.forEach(function (path) { send(requests, path, answers); });
+            paths.forEach(function (path) { send(requests, path, answers, false); });
             return requests;
         },
         // The page's session ends with the page.

@@ -1,8 +1,8 @@
 // A page that sends a value to the copilot service on each of its request paths, as its
 // request's "data" (a text on CopilotIpcClient, an object elsewhere), "source" and "ext",
-// and checks what the service's echo answer says it received: the text and the source
-// unchanged, every code unit; objects as JSON carries them (see serviceView). Each request
-// gets its one answer exactly once.
+// with an action of its own on the generic calls, and checks what the service's echo
+// answer says it received: the texts unchanged, every code unit; objects as JSON carries
+// them (see serviceView). Each request gets its one answer exactly once.
 (function (helpers) {
     "use strict";
     var same = helpers.same, describe = helpers.describe;
@@ -10,16 +10,15 @@
     var center = request.InstructionCenter;
     var session = CopilotIpcClient.Session.create();
     // The echo is the service's built-in answer to a method it was not scripted for.
-    var action = "fuzz_echo";
-    // [name, IPC method, send(sent, cb), how the echo shows the data ("text", "json text"
-    //  or "object"), what the path adds to ext]
+    // [name, IPC method (null: the page's action), send(sent, cb), how the echo shows the
+    //  data ("text", "json text" or "object"), what the path adds to ext]
     var paths = [
-        ["CopilotIpcClient.copilotIpcAsyncCall", action, function (sent, cb) {
-            return CopilotIpcClient.copilotIpcAsyncCall({action: action, data: sent.text, source: sent.source,
+        ["CopilotIpcClient.copilotIpcAsyncCall", null, function (sent, cb) {
+            return CopilotIpcClient.copilotIpcAsyncCall({action: sent.action, data: sent.text, source: sent.source,
                                                          ext: sent.ext}, cb);
         }, "text", {}],
-        ["Request.copilotIpcAsyncCall", action, function (sent, cb) {
-            return request.copilotIpcAsyncCall({action: action, data: sent.data, source: sent.source,
+        ["Request.copilotIpcAsyncCall", null, function (sent, cb) {
+            return request.copilotIpcAsyncCall({action: sent.action, data: sent.data, source: sent.source,
                                                 ext: sent.ext}, cb);
         }, "json text", {}],
         ["InstructionCenter.instructionList", "instructionList", function (sent, cb) {
@@ -74,9 +73,16 @@
         return problems.join("; ");
     }
 
+    // Why the path refuses what is sent, before anything goes out; "" when it does not.
+    function refusal(path, sent) {
+        if (path[1] === null && sent.action === "")
+            return "action param is empty";
+        return path[3] === "text" && sent.text === "" ? "data param is empty" : "";
+    }
+
     function send(requests, path, sent) {
-        // CopilotIpcClient refuses an empty data text, before anything is sent.
-        var refused = path[3] === "text" && sent.text === "";
+        var refused = refusal(path, sent);
+        var method = path[1] === null ? sent.action : path[1];
         var run = requests.track(path[0], refused ? 0 : 1);
         var answer = path[2](sent, function (success, message, data) {
             if (++run.got > run.expected)
@@ -86,15 +92,15 @@
             if (!data || data.task_id !== run.taskId || data.msg_finished !== true || data.error_code !== "")
                 return run.problem("not the request's final answer: " + describe(data));
             var echo = data.data;
-            if (!echo || echo.method !== path[1] || !echo.params)
+            if (!echo || echo.method !== method || !echo.params)
                 return run.problem("an echo of something else: " + describe(echo));
             var wrong = paramsProblem(path, sent, echo.params);
             if (wrong)
                 run.problem(wrong);
         });
         if (refused) {
-            if (!answer || answer.success !== false || answer.message !== "data param is empty")
-                run.problem("an empty data text was not refused: " + describe(answer));
+            if (!answer || answer.success !== false || answer.message !== refused)
+                run.problem("not refused with \"" + refused + "\": " + describe(answer));
         } else if (!answer || answer.success !== true || !answer.data || !answer.data.task_id) {
             run.problem("the request was refused: " + describe(answer));
         } else {
@@ -103,11 +109,12 @@
     }
 
     return {
-        // Sends `value` on every path, as {value} in data and ext, and `text` as the data
-        // text; the answer has done() and verdict() (empty, or what went wrong).
-        send: function (value, text, source) {
+        // Sends `value` on every path, as {value} in data and ext, `text` as the data text
+        // and `action` as the generic calls' action; the answer has done() and verdict()
+        // (empty, or what went wrong).
+        send: function (value, text, source, action) {
             var requests = helpers.requests();
-            var sent = {text: text, source: source, data: {value: value}, ext: {value: value}};
+            var sent = {text: text, source: source, action: action, data: {value: value}, ext: {value: value}};
             sent.dataView = serviceView(sent.data);
             sent.extView = serviceView(sent.ext);
             paths.forEach(function (path) { send(requests, path, sent); });

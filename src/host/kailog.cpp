@@ -7,10 +7,24 @@ namespace ailog {
 namespace {
 const std::wstring kTag = L"tessivane";
 
+// As QString::toWCharArray writes it; where wide characters are wider than UTF-16 units,
+// text without surrogates (nearly every line) is widened unit by unit in one loop.
 void append(std::wstring& out, const QString& text)
 {
     const size_t at = out.size();
-    out.resize(at + size_t(text.size())); // never more wide units than UTF-16 ones
+    const size_t n = size_t(text.size());
+    out.resize(at + n); // never more wide units than UTF-16 ones
+    if constexpr (sizeof(wchar_t) > sizeof(ushort)) {
+        const ushort* units = text.utf16();
+        wchar_t* to = &out[at];
+        unsigned surrogates = 0;
+        for (size_t i = 0; i < n; ++i) {
+            to[i] = wchar_t(units[i]);
+            surrogates |= unsigned(units[i] - 0xD800u < 0x800u);
+        }
+        if (!surrogates)
+            return;
+    }
     out.resize(at + size_t(text.toWCharArray(&out[at])));
 }
 

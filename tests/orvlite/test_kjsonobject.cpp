@@ -46,6 +46,31 @@ TEST(KJsonObject, ClearForgetsEveryName)
     object->Release();
 }
 
+TEST(KJsonObject, MembersAreFoundAtEverySize)
+{
+    // Small objects are scanned and larger ones indexed: both ways, and across the change,
+    // around a clear too, every name is found once in its first place.
+    for (int n : {1, 8, 9, 10, 17}) {
+        KJsonObject* object = KJsonObject::create();
+        for (int round = 0; round < 2; ++round) {
+            QStringList expected;
+            for (int i = 0; i < n; ++i) {
+                object->setInt(QStringLiteral("k%1").arg(i), i);
+                expected.append(QStringLiteral("k%1").arg(i));
+            }
+            for (int i = n - 1; i >= 0; --i)
+                object->setValue(QStringLiteral("k%1").arg(i), KJSVariant::fromInt(100 + i));
+            EXPECT_EQ(keysOf(object), expected) << n;
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(object->getInt(QStringLiteral("k%1").arg(i), -1), 100 + i) << n << " k" << i;
+            EXPECT_FALSE(object->contains(QStringLiteral("k%1").arg(n))) << n;
+            object->clear();
+            EXPECT_FALSE(object->contains(QStringLiteral("k0"))) << n;
+        }
+        object->Release();
+    }
+}
+
 TEST(KJsonObject, ManyMembersAreFoundInTheirOrder)
 {
     KJsonObject* object = KJsonObject::create();

@@ -25,8 +25,6 @@ class KHostPage : public KPageRun
     Q_PROPERTY(QString viewId READ viewId CONSTANT)
     Q_PROPERTY(QString docId READ docId CONSTANT)
 public:
-    enum EndCode { Finished = 0, UncaughtException = 1, LoadFailure = 2, TimedOut = 3 };
-
     // What keeps a page with that many timers waiting (its timers, the requests whose
     // answers the copilot service still owes), for a time-out's message; empty when nothing.
     static QString pendingWork(int timers);

@@ -59,7 +59,7 @@ int KHostProgram::run()
     }
 #ifdef TESSIVANE_HOST_WEB
     if (m_options.web)
-        KWebHostPage::core().install();
+        KWebHostPage::views()->install();
     else
 #endif
         m_core.install();
@@ -150,7 +150,7 @@ void KHostProgram::shutdown()
     m_core.destroyPages();
 #ifdef TESSIVANE_HOST_WEB
     if (m_options.web)
-        KWebHostPage::core().destroyPages();
+        KWebHostPage::views()->destroyPages();
 #endif
     // What the module ends one turn after a view goes (copilot handles) ends here.
     for (int i = 0; i < 3; ++i) {

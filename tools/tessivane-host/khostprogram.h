@@ -9,25 +9,11 @@
 
 #include <orvlite/qjscore.h>
 
+#include "khostoptions.h"
 #include "kscenario.h"
 #include "kwatchdog.h"
 
 class KPageRun;
-
-struct KHostOptions
-{
-    QStringList pages;
-    QString scenarioFile;
-    QString logFile;
-    QString modulePath;
-    int timeoutSeconds = 30;
-    bool testMode = false;
-    // Pages in a web view (HTML pages, or scripts in an empty document).
-    bool web = false;
-    QString screenshotFile;
-    // With web and testMode: the HTML page each test file runs in.
-    QString testPage;
-};
 
 // The host program: loads the module, sets up the simulated host from the scenario, runs
 // one web view per page and answers the process's exit status.

@@ -2,9 +2,11 @@
 
 #include <QObject>
 
+#include "kpagestatus.h"
+
 // One page as the host program runs it, whatever core runs it: it ends once, with an
 // exit code, and in test mode with its counts of passed and failed tests.
-class KPageRun : public QObject
+class KPageRun : public QObject, public KPageStatus
 {
     Q_OBJECT
 public:

@@ -26,10 +26,15 @@ int main(int argc, char** argv)
 #endif
 
 #ifdef TESSIVANE_HOST_WEB
-    // The web view needs its scheme and settings before the application object.
+    // The web view needs its scheme and settings before the application object; only
+    // pages that ask for it pay for loading it.
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--web") == 0) {
-            KWebHostPage::prepareProcess();
+            QString error;
+            if (!KWebHostPage::loadViews(argv[0], &error)) {
+                std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
+                return KHostPage::LoadFailure;
+            }
             break;
         }
     }

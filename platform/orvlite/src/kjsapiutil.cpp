@@ -110,9 +110,24 @@ KJSVariant listToVariant(const QVariantList& list)
     SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(list.size()));
     if (!array)
         return result;
-    for (LONG i = 0; i < list.size(); ++i) {
-        KJSVariant element = KJSApiUtil::ConvertQVariantToJSVariant(list.at(int(i)));
-        SafeArrayPutElement(array, &i, &element.raw());
+    // Each element is made in its cell: a text gets its one BSTR there, other values move in.
+    void* data = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(array, &data))) {
+        auto* cells = static_cast<VARIANT*>(data);
+        for (int i = 0; cells && i < list.size(); ++i) {
+            const QVariant& value = list.at(i);
+            if (value.userType() == QMetaType::QString) {
+                BSTR text = KJSVariant::allocBstr(*static_cast<const QString*>(value.constData()));
+                cells[i].vt = text ? VT_BSTR : VT_ERROR;
+                if (text)
+                    cells[i].bstrVal = text;
+                else
+                    cells[i].scode = E_OUTOFMEMORY;
+            } else {
+                KJSApiUtil::ConvertQVariantToJSVariant(value).moveTo(&cells[i]);
+            }
+        }
+        SafeArrayUnaccessData(array);
     }
     result.raw().vt = VT_ARRAY | VT_VARIANT;
     result.raw().parray = array;

@@ -12,9 +12,35 @@ bool KJsonObject::answers(REFIID riid) const
     return riid == IID_IJSONValue || riid == IID_IJSONValueBase;
 }
 
+namespace {
+constexpr int kScannedMembers = 8;
+}
+
 int KJsonObject::indexOf(const QString& name) const
 {
-    return m_index.value(name, -1);
+    if (m_members.size() > kScannedMembers)
+        return m_index.value(name, -1);
+    for (int i = 0; i < m_members.size(); ++i) {
+        if (m_members.at(i).first == name)
+            return i;
+    }
+    return -1;
+}
+
+KJSVariant& KJsonObject::slot(const QString& name)
+{
+    const int i = indexOf(name);
+    if (i >= 0)
+        return m_members[i].second;
+    m_members.append(qMakePair(name, KJSVariant()));
+    const int n = m_members.size();
+    if (n == kScannedMembers + 1) {
+        for (int k = 0; k < n; ++k)
+            m_index.insert(m_members.at(k).first, k);
+    } else if (n > kScannedMembers + 1) {
+        m_index.insert(name, n - 1);
+    }
+    return m_members.last().second;
 }
 
 const KJSVariant* KJsonObject::find(const QString& name) const
@@ -71,13 +97,13 @@ HRESULT KJsonObject::getValue(const QString& name, VARIANT* out)
 
 int KJsonObject::setValue(const QString& name, const KJSVariant& value)
 {
-    const int i = indexOf(name);
-    if (i >= 0) {
-        m_members[i].second = value;
-        return 0;
-    }
-    m_index.insert(name, m_members.size());
-    m_members.append(qMakePair(name, value));
+    slot(name) = value;
+    return 0;
+}
+
+int KJsonObject::setValue(const QString& name, KJSVariant&& value)
+{
+    slot(name) = std::move(value);
     return 0;
 }
 

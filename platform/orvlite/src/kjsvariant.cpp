@@ -98,7 +98,9 @@ void KJSVariant::copyFrom(const KJSVariant& other)
 void KJSVariant::clear()
 {
     const VARTYPE type = m_var.vt;
-    if (type == VT_BSTR || type == KJSHostString) {
+    if (type == VT_EMPTY) {
+        // Most values a call makes stay empty (its error value, its host value).
+    } else if (type == VT_BSTR || type == KJSHostString) {
         m_holder.reset();
     } else if (type >= KJSHostCodeFirst && type <= KJSHostCodeLast) {
         // host-owned; nothing to free

@@ -165,13 +165,16 @@ private:
         LONG lower = 0, upper = -1;
         SafeArrayGetLBound(array, 1, &lower);
         SafeArrayGetUBound(array, 1, &upper);
-        Value list = m_builder.newArray(int(qMax<LONG>(0, upper - lower + 1)));
-        for (LONG i = lower; i <= upper; ++i) {
-            VARIANT element;
-            VariantInit(&element);
-            if (SUCCEEDED(SafeArrayGetElement(array, &i, &element)))
-                m_builder.setElement(list, int(i - lower), write(element, depth + 1));
-            VariantClear(&element);
+        const int length = int(qMax<LONG>(0, upper - lower + 1));
+        Value list = m_builder.newArray(length);
+        // Elements are read in place: a copy of each (its text, its reference) is not needed.
+        void* data = nullptr;
+        if (length > 0 && SUCCEEDED(SafeArrayAccessData(array, &data))) {
+            if (const auto* elements = static_cast<const VARIANT*>(data)) {
+                for (int i = 0; i < length; ++i)
+                    m_builder.setElement(list, i, write(elements[i], depth + 1));
+            }
+            SafeArrayUnaccessData(array);
         }
         return list;
     }

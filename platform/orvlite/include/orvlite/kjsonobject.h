@@ -24,6 +24,8 @@ public:
     bool STDMETHODCALLTYPE contains(const QString& name) override;
     HRESULT STDMETHODCALLTYPE getValue(const QString& name, VARIANT* out) override;
     int STDMETHODCALLTYPE setValue(const QString& name, const KJSVariant& value) override;
+    // The same, taking the value over (no copy of its text or its array).
+    int setValue(const QString& name, KJSVariant&& value);
     void STDMETHODCALLTYPE setBool(const QString& name, bool value) override;
     void STDMETHODCALLTYPE setInt(const QString& name, qint32 value) override;
     void STDMETHODCALLTYPE setDouble(const QString& name, double value) override;
@@ -45,9 +47,13 @@ private:
     ~KJsonObject() override;
     int indexOf(const QString& name) const;
     const KJSVariant* find(const QString& name) const;
+    // The value of a name, appended (empty) when the name is new.
+    KJSVariant& slot(const QString& name);
 
     QVector<QPair<QString, KJSVariant>> m_members;
-    QHash<QString, int> m_index; // name → position in m_members
+    // name → position in m_members, made once the object has more members than a scan
+    // reads faster (most answers have a handful)
+    QHash<QString, int> m_index;
 };
 
 } // namespace orvlite

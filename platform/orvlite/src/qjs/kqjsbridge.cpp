@@ -78,12 +78,11 @@ QJSValue KQjsObjectBridge::get(const QString& key)
     return answer(status, result, error);
 }
 
-QJSValue KQjsObjectBridge::call(const QString& key, const QJSValue& arguments)
+QJSValue KQjsObjectBridge::call(const QString& key, const QJSValue& arguments, int count)
 {
     const Member m = member(key);
     if (!m_page || m.kind != 2)
         return QJSValue();
-    const int count = arguments.property(QStringLiteral("length")).toInt();
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(count, 0)));
     for (int i = 0; i < count; ++i)

@@ -33,7 +33,8 @@ public:
     // without namespaces and without the module's "KJObj" prefix ("Copilot").
     Q_INVOKABLE QString className() const;
     Q_INVOKABLE QJSValue get(const QString& key);
-    Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments);
+    // The first `count` elements of `arguments` are the call's arguments.
+    Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments, int count);
     Q_INVOKABLE void set(const QString& key, const QJSValue& value);
 
 private:

@@ -4,6 +4,7 @@
 // rules are the ones qjscore.h states; the page supplies what only it knows (its engine,
 // the wrappers of extension objects, the page functions the module holds).
 
+#include <QJSEngine>
 #include <QJSValue>
 #include <QList>
 
@@ -29,10 +30,11 @@ private:
     using Value = QJSValue;
     QJSValue undefined() { return QJSValue(); }
     QJSValue null();
-    QJSValue boolean(bool value) { return QJSValue(value); }
-    QJSValue integer(int value) { return QJSValue(value); }
-    QJSValue number(double value) { return QJSValue(value); }
-    QJSValue text(const QString& value) { return QJSValue(value); }
+    // Made in the engine: a QJSValue of a C++ value would hold a QVariant until it is set.
+    QJSValue boolean(bool value) { return m_page->engine()->toScriptValue(value); }
+    QJSValue integer(int value) { return m_page->engine()->toScriptValue(value); }
+    QJSValue number(double value) { return m_page->engine()->toScriptValue(value); }
+    QJSValue text(const QString& value) { return m_page->engine()->toScriptValue(value); }
     QJSValue extension(IJSExtentionObject* object);
     bool heldFunction(const VARIANT& value, QJSValue* out);
     QJSValue newObject();

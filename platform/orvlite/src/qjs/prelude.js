@@ -3,8 +3,6 @@
 (function () {
     "use strict";
     var bridgeKey = Symbol("bridge");
-    // Taken before any page script runs, so a page that replaces it changes nothing here.
-    var slice = Array.prototype.slice;
     // A module object on the page: a Proxy whose members are the object's member table.
     // It prints as its class ("[object Copilot]", Symbol.toStringTag "Copilot") and lists
     // its members to Object.keys, `in` and for-in; unknown keys answer undefined.
@@ -26,7 +24,8 @@
         function method(key) {
             var f = methods[key];
             if (!f) {
-                f = function () { return nativeCall(key, slice.call(arguments)); };
+                // The arguments object itself, read by index: no copy into an array.
+                f = function () { return nativeCall(key, arguments, arguments.length); };
                 methods[key] = f;
             }
             return f;
@@ -50,11 +49,14 @@
         }
         return new Proxy({}, {
             get: function (target, key) {
-                if (typeof key === "string") {
-                    var f = methods[key];
-                    if (f)
-                        return f;
-                    var k = kind(key);
+                // Both caches are looked up before the key's type: a symbol is in neither.
+                var f = methods[key];
+                if (f)
+                    return f;
+                var k = kinds[key];
+                if (k === undefined && typeof key === "string")
+                    k = kind(key);
+                if (k !== undefined) {
                     if (k === 1)
                         return nativeGet(key);
                     if (k === 2)
@@ -104,10 +106,9 @@
             var kind = bridge.kind(name);
             // The getter asks the bridge itself: going through the object would add a
             // second Proxy to every read of a global.
-            var get = bridge.get;
             if (kind === 1)
                 Object.defineProperty(global, name, {
-                    get: function () { return get(name); }, configurable: true, enumerable: true });
+                    get: bridge.get.bind(bridge, name), configurable: true, enumerable: true });
             else if (kind === 2)
                 global[name] = object[name];
         });

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The host program's options, as its command line gives them.
+struct KHostOptions
+{
+    QStringList pages;
+    QString scenarioFile;
+    QString logFile;
+    QString modulePath;
+    int timeoutSeconds = 30;
+    bool testMode = false;
+    // Pages in a web view (HTML pages, or scripts in an empty document).
+    bool web = false;
+    QString screenshotFile;
+    // With web and testMode: the HTML page each test file runs in.
+    QString testPage;
+};
