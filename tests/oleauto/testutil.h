@@ -17,6 +17,7 @@ constexpr const char* nullPointer = "a null pointer the system does not check";
 // Documented: DISP_E_OVERFLOW when the value does not fit the target. Wine's own
 // VarUI4FromI4(-1) and the like overflow; its VariantChangeType does not.
 constexpr const char* sameWidthSign = "Wine's VariantChangeType wraps between signed and unsigned of one width";
+// Both fit VT_I8 (-2^63 exactly, 9223372036854774784 below its maximum).
 constexpr const char* int64Edges = "Wine's VT_I8 from a double overflows at -2^63 and below 2^63";
 constexpr const char* nanToInteger = "Wine converts NaN to VT_I4 as 2147483647";
 constexpr const char* allSixtyFourBits = "Wine takes 64 set bits (&HFFFFFFFFFFFFFFFF) for an overflow";
@@ -27,6 +28,7 @@ constexpr const char* separators = "Wine takes ',' among fraction and exponent d
 constexpr const char* emptyToObject = "Wine answers DISP_E_TYPEMISMATCH for VT_EMPTY to an interface";
 // Documented for a value that cannot be coerced: DISP_E_TYPEMISMATCH.
 constexpr const char* noInterface = "Wine passes the object's E_NOINTERFACE through";
+// Documented: DISP_E_BADVARTYPE is for a type that is not valid, and VT_DISPATCH is.
 constexpr const char* nullObjectToValue = "Wine answers DISP_E_BADVARTYPE for a null object to a value";
 // A deliberate simplification of this layer, like the invariant locale.
 constexpr const char* notCarried = "this layer carries no dates, currency, decimals or records";

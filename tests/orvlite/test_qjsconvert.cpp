@@ -9,6 +9,9 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 using orvlite::KJsonObject;
@@ -349,6 +352,40 @@ TEST_F(QjsConvert, FunctionsAreHeldAndComeBackAsThemselves)
         delete other;
     }
     EXPECT_EQ(page->heldFunctionCount(), 0);
+}
+
+TEST_F(QjsConvert, HeldFunctionsReleasedInAnyOrderKeepTheirOwnFunction)
+{
+    // Holders go in any order (first, middle, last); each one left still finds its own.
+    const int count = 6;
+    std::vector<QJSValue> functions;
+    std::vector<std::unique_ptr<KJSVariant>> holders;
+    for (int i = 0; i < count; ++i) {
+        functions.push_back(eval(QStringLiteral("(function () { return %1; })").arg(i)));
+        holders.push_back(std::make_unique<KJSVariant>(page->fromScript(functions.back())));
+    }
+    for (const int gone : {2, 5, 0}) {
+        holders[size_t(gone)].reset();
+        int left = 0;
+        for (int i = 0; i < count; ++i) {
+            if (!holders[size_t(i)])
+                continue;
+            ++left;
+            const QJSValue held = page->functionOf(*holders[size_t(i)]);
+            EXPECT_TRUE(held.strictlyEquals(functions[size_t(i)])) << "holder " << i << " after " << gone;
+            EXPECT_EQ(page->callFunction(held, {}).toInt(), i);
+        }
+        EXPECT_EQ(page->heldFunctionCount(), left);
+    }
+
+    // Holders that outlive their page keep nothing of it: another page answers undefined
+    // for them, and releasing them later is safe.
+    KQjsPage* other = core.createPage(QStringLiteral("view_u"));
+    const KJSVariant outliving = other->fromScript(other->engine()->evaluate(QStringLiteral("(function () {})")));
+    EXPECT_EQ(other->heldFunctionCount(), 1);
+    delete other;
+    EXPECT_TRUE(page->toScript(outliving).isUndefined());
+    EXPECT_TRUE(page->functionOf(outliving).isUndefined());
 }
 
 TEST_F(QjsConvert, HostObjectsOfTheEngineArriveAsNull)

@@ -21,6 +21,12 @@ QVariantMap mapOf(IJSONValue* value, int depth)
     QVariantMap map;
     if (!value || depth > kMaxDepth)
         return map;
+    if (auto* own = dynamic_cast<orvlite::KJsonObject*>(value)) {
+        // The host's own object is read in place: no copy of a name or value.
+        for (const auto& member : own->members())
+            map.insert(member.first, toQVariant(member.second.raw(), depth + 1));
+        return map;
+    }
     const int n = value->size();
     if (n <= 0)
         return map;

@@ -538,8 +538,11 @@ QString writeJson(const QVariantMap& map)
 {
     QString out;
     out.reserve(16 + 24 * map.size());
-    if (Writer(out).map(map))
+    if (Writer(out).map(map)) {
+        // The text may be kept (a request's data while it waits): not its guessed room.
+        out.squeeze();
         return out;
+    }
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 

@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 
 #include <map>
 #include <memory>
@@ -47,6 +48,7 @@ namespace orvlite {
 
 class KQjsCore;
 class KQjsDispatcher;
+class KQjsFunction;
 class KQjsObjectBridge;
 class KQjsValueConverter;
 
@@ -85,7 +87,7 @@ public:
     // The page function behind a holder of this page, or undefined.
     QJSValue functionOf(const KJSVariant& holder) const;
     // How many page functions the module currently holds (stored callbacks, listeners).
-    int heldFunctionCount() const { return int(m_functions.size()); }
+    int heldFunctionCount() const { return m_functions.size(); }
 
     // Makes the object's members globals of the page: properties as getters, methods
     // as functions. Names the object does not know are skipped.
@@ -109,15 +111,15 @@ private:
     QJSValue wrapObject(IJSExtentionObject* object);
     IJSExtentionObject* unwrapObject(const QJSValue& value);
     KJSVariant holdFunction(const QJSValue& function);
-    void dropFunction(quint64 key);
+    void dropFunction(KQjsFunction* function);
 
     KQjsCore* m_core;
     qint32 m_pageId;
     QString m_viewId;
     QJSEngine* m_engine = nullptr;
     QJSValue m_prelude;
-    std::map<quint64, QJSValue> m_functions;
-    quint64 m_nextFunctionKey = 1;
+    // The live holders of the page's functions, in any order (each knows its place).
+    QVector<KQjsFunction*> m_functions;
     // Process-wide objects keep one wrapper per page, so a page sees one identity.
     QHash<IJSExtentionObject*, QJSValue> m_singletons;
     bool m_closing = false;

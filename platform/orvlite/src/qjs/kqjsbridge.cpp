@@ -117,7 +117,7 @@ bool KQjsFunction::answers(REFIID riid) const
 KQjsFunction::~KQjsFunction()
 {
     if (m_page)
-        m_page->dropFunction(m_key);
+        m_page->dropFunction(this);
 }
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)

@@ -52,15 +52,21 @@ private:
     QHash<QString, Member> m_members;
 };
 
-// A page function as the module holds it. The function itself stays in its page, so a
-// holder that outlives the page keeps nothing of the engine.
+// A page function as the module holds it: the holder keeps the function, and its page a
+// list of its live holders, which it empties when it goes, so a holder that outlives the
+// page keeps nothing of the engine. One allocation per held function.
 class KQjsFunction : public oleauto::KComObject<IUnknown>
 {
 public:
-    KQjsFunction(KQjsPage* page, quint64 key) : m_page(page), m_key(key) {}
+    KQjsFunction(KQjsPage* page, const QJSValue& function, int slot)
+        : m_page(page), m_function(function), m_slot(slot)
+    {
+    }
 
+    // The page, or null once it is gone.
     KQjsPage* page() const { return m_page; }
-    quint64 key() const { return m_key; }
+    // The function, or undefined once its page is gone.
+    const QJSValue& function() const { return m_function; }
 
     // The holder behind a value, or null (no reference added).
     static KQjsFunction* of(const VARIANT& value);
@@ -69,11 +75,13 @@ protected:
     bool answers(REFIID riid) const override;
 
 private:
+    friend class KQjsPage;
     // The last reference gone: the page forgets the function.
     ~KQjsFunction() override;
 
-    QPointer<KQjsPage> m_page;
-    quint64 m_key;
+    KQjsPage* m_page;
+    QJSValue m_function;
+    int m_slot; // place in the page's list
 };
 
 } // namespace orvlite

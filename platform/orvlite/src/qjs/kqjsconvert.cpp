@@ -37,12 +37,7 @@ bool KQjsValueConverter::heldFunction(const VARIANT& value, QJSValue* out)
     KQjsFunction* function = KQjsFunction::of(value);
     if (!function)
         return false;
-    *out = QJSValue();
-    if (function->page() == m_page) {
-        auto it = m_page->m_functions.find(function->key());
-        if (it != m_page->m_functions.end())
-            *out = it->second;
-    }
+    *out = function->page() == m_page ? function->function() : QJSValue();
     return true;
 }
 

@@ -33,6 +33,10 @@ KQjsPage::~KQjsPage()
         m_core->pageGone(this);
     m_singletons.clear();
     m_prelude = QJSValue();
+    for (KQjsFunction* function : qAsConst(m_functions)) {
+        function->m_page = nullptr;
+        function->m_function = QJSValue();
+    }
     m_functions.clear();
     // The engine owns the bridges; deleting it releases every object the page held.
     QJSEngine* engine = m_engine;
@@ -160,26 +164,27 @@ IJSExtentionObject* KQjsPage::unwrapObject(const QJSValue& value)
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
 {
-    const quint64 key = m_nextFunctionKey++;
-    m_functions[key] = function;
-    auto* holder = new KQjsFunction(this, key);
+    auto* holder = new KQjsFunction(this, function, m_functions.size());
+    m_functions.append(holder);
     KJSVariant value = KJSVariant::fromUnknown(holder);
     holder->Release();
     return value;
 }
 
-void KQjsPage::dropFunction(quint64 key)
+void KQjsPage::dropFunction(KQjsFunction* function)
 {
-    m_functions.erase(key);
+    // The last holder takes the place of the one that goes.
+    KQjsFunction* last = m_functions.takeLast();
+    if (last != function) {
+        last->m_slot = function->m_slot;
+        m_functions[last->m_slot] = last;
+    }
 }
 
 QJSValue KQjsPage::functionOf(const KJSVariant& holder) const
 {
     KQjsFunction* function = KQjsFunction::of(holder.raw());
-    if (!function || function->page() != this)
-        return QJSValue();
-    auto it = m_functions.find(function->key());
-    return it == m_functions.end() ? QJSValue() : it->second;
+    return function && function->page() == this ? function->function() : QJSValue();
 }
 
 QJSValue KQjsPage::toScript(const KJSVariant& value)
