@@ -3,8 +3,9 @@
 // library with the input's JSON texts, streamed. The input is the answers' data texts,
 // separated by 0x1E (never part of JSON text); a text that starts with 0x1D is marked
 // msg_finished, one that starts with 0x1F carries an error code, one that starts with
-// 0x1C is an answer without data, and the last one is always final. The page checks each delivery (see pages/answer_channel.js) and that every
-// request got exactly its answers up to the first that ends it, and nothing after.
+// 0x1C is an answer without data, and the last one is always final. The page checks each
+// delivery (see pages/answer_channel.js) and that every request got exactly its answers up
+// to the first that ends it, and nothing after.
 
 #include <QJsonArray>
 #include <QJSEngine>

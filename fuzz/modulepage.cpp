@@ -47,9 +47,15 @@ void initModuleApplication(int* argc, char*** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Kept for the whole run, as a host keeps its application.
-    if (!QCoreApplication::instance())
-        new KCoreApplication(*argc, *argv);
+    if (QCoreApplication::instance())
+        return;
+    // Kept for the whole run, as a host keeps its application, and ended first at exit:
+    // its end stops the copilot client library's worker while that thread still runs
+    // (Windows ends every thread before a library's own static objects go, and joining one
+    // then never returns). The library's service is made before, so it goes after.
+    new KCoreApplication(*argc, *argv);
+    sornavel::Service::instance();
+    std::atexit([] { delete QCoreApplication::instance(); });
 }
 
 ModulePage::ModulePage() : m_page(core().createPage(QStringLiteral("view_fuzz")))

@@ -25,10 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::Input in(data, size);
     do {
         const QString action = in.text();
+        const QString sentAction = action.isEmpty() ? action : QStringLiteral("fuzz_") + action;
         const QString text = in.text();
         const QString source = in.text();
         const fuzz::Built built = fuzz::build(page.engine(), page.helper("define"), in);
-        QJSValue run = script.property(QStringLiteral("send")).call({built.value, text, source, action.isEmpty() ? action : QStringLiteral("fuzz_") + action});
+        QJSValue run = script.property(QStringLiteral("send")).call({built.value, text, source, sentAction});
         QJSValue done = run.property(QStringLiteral("done"));
         const bool settled = page.settle([&done] { return done.call().toBool(); });
         fuzz::checkVerdict(page, run.property(QStringLiteral("verdict")).call());
