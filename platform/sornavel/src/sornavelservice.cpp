@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <orvlite/kjsontext.h>
 
 #include "sornavelchannels_p.h"
@@ -167,13 +169,10 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
 void ServicePrivate::answered(quint64 serial)
 {
     QMutexLocker lock(&mutex);
-    for (int i = 0; i < outstanding.size(); ++i) {
-        if (outstanding.at(i).serial == serial) {
-            if (--outstanding[i].left <= 0)
-                outstanding.removeAt(i);
-            return;
-        }
-    }
+    const auto it = std::lower_bound(outstanding.begin(), outstanding.end(), serial,
+                                     [](const Outstanding& o, quint64 s) { return o.serial < s; });
+    if (it != outstanding.end() && it->serial == serial && --it->left <= 0)
+        outstanding.erase(it);
 }
 
 QVariantMap ServicePrivate::commonConfig() const
@@ -231,7 +230,17 @@ Service::Service() : d(std::make_unique<ServicePrivate>())
     }
 }
 
-Service::~Service() = default;
+Service::~Service()
+{
+#ifdef _WIN32
+    // The library's statics end after Windows has ended every other thread wherever it was
+    // (or, when the library is unloaded, under the loader lock, where no thread can end):
+    // stopping a running worker there would wait for ever on its lock or its end. Unless
+    // the application's end stopped it first, the service is left as it is.
+    if (!d->stopped)
+        (void)d.release();
+#endif
+}
 
 void Service::registerMetaTypes()
 {
