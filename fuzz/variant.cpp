@@ -43,9 +43,10 @@ BSTR bstrOf(const QString& text)
     return SysAllocStringLen(reinterpret_cast<const OLECHAR*>(text.constData()), UINT(text.size()));
 }
 
+// OLECHAR is wchar_t on Windows, char16_t elsewhere: the same 16-bit units either way.
 std::u16string unitsOf(BSTR b)
 {
-    return b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+    return b ? std::u16string(reinterpret_cast<const char16_t*>(b), SysStringLen(b)) : std::u16string();
 }
 
 // Number texts a page might send, so that the text readers are reached often.

@@ -18,7 +18,16 @@ void append(std::wstring& out, const QString& text)
         const ushort* units = text.utf16();
         wchar_t* to = &out[at];
         unsigned surrogates = 0;
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+        // Blocks of a fixed length, which the compiler widens several units at a time.
+        constexpr size_t kBlock = 8;
+        for (; i + kBlock <= n; i += kBlock) {
+            for (size_t k = 0; k < kBlock; ++k) {
+                to[i + k] = wchar_t(units[i + k]);
+                surrogates |= unsigned(units[i + k] - 0xD800u < 0x800u);
+            }
+        }
+        for (; i < n; ++i) {
             to[i] = wchar_t(units[i]);
             surrogates |= unsigned(units[i] - 0xD800u < 0x800u);
         }
@@ -53,6 +62,17 @@ void warning(const QString& func, const QString& message)
 {
     KxLoggerLite::writeWarning(kTag, line(func, L"warning", message));
 }
+QString qualified(const QString& className, const char* operation)
+{
+    const QLatin1String name(operation);
+    QString out;
+    out.reserve(className.size() + 2 + name.size());
+    out += className;
+    out += QLatin1String("::");
+    out += name;
+    return out;
+}
+
 QString copilotPrefix(const QString& copilotId)
 {
     return QStringLiteral("copilot_id: %1").arg(copilotId);

@@ -7,6 +7,8 @@
 namespace ailog {
 void info(const QString& func, const QString& message);
 void warning(const QString& func, const QString& message);
+// "<Class>::<operation>", the func of a line.
+QString qualified(const QString& className, const char* operation);
 // Copilot and chat session lines lead with their ids.
 QString copilotPrefix(const QString& copilotId);
 QString chatSessionPrefix(const QString& copilotId, const QString& chatSessionKey);

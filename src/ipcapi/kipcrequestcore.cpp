@@ -11,11 +11,6 @@ namespace ipccore {
 
 namespace {
 
-QString qualified(const QString& handleName, const char* operation)
-{
-    return handleName + QStringLiteral("::") + QLatin1String(operation);
-}
-
 bool checkArguments(ArgsCheck check, kjs::Call& call)
 {
     if (check == ArgsCheck::Standard)
@@ -77,7 +72,7 @@ QString filled(const QString& text, const QMap<QString, QString>& values)
 AnswerWording AnswerWording::ofHandle(const QString& handleName)
 {
     AnswerWording wording;
-    wording.func = qualified(handleName, "onHandleResponseResult");
+    wording.func = ailog::qualified(handleName, "onHandleResponseResult");
     wording.received = QStringLiteral("response request");
     wording.noTaskId = QStringLiteral("taskId is empty");
     wording.unknownTaskId = QStringLiteral("requestId is not in m_requestIdJsCallBack");
@@ -102,7 +97,7 @@ QString responseSlot()
 int RequestCore::unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation,
                               const SendFunction& send, kjs::Call& call, const QString& owner)
 {
-    const QString func = qualified(policy.handleName, "unifyCopilotClientRequest");
+    const QString func = ailog::qualified(policy.handleName, "unifyCopilotClientRequest");
     if (!checkArguments(policy.check, call))
         return 1;
     if (!call.json())
@@ -124,7 +119,7 @@ int RequestCore::unifyRequest(const RequestPolicy& policy, bool operationRequire
 int RequestCore::genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
                                 const QString& owner)
 {
-    const QString func = qualified(policy.handleName, "copilotIpcAsyncCall");
+    const QString func = ailog::qualified(policy.handleName, "copilotIpcAsyncCall");
     ailog::info(func, QStringLiteral("start reqeust"));
     if (!checkArguments(policy.check, call))
         return 1;

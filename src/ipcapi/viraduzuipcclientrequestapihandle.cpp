@@ -18,7 +18,7 @@ const ipccore::RequestPolicy& policy()
 
 QString func(const char* operation)
 {
-    return policy().handleName + QStringLiteral("::") + QLatin1String(operation);
+    return ailog::qualified(policy().handleName, operation);
 }
 
 // Without a channel there is no configuration to hand back, not an empty one.
@@ -101,7 +101,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
         return call.fail(noLibraryText());
     }
     ailog::info(func("getCopilotCommonConfig"),
-                QStringLiteral("copilotCommonConfig: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
+                QStringLiteral("copilotCommonConfig: ") + KJSApiUtil::convertQVariantMapToJsonString(config));
     return answerMap(call, config);
 }
 
@@ -115,7 +115,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
         return call.fail(policy().noProxyText);
     const QVariantMap sceneSign = call.jsonMap();
     ailog::info(func("getCopilotSceneConfig"),
-                QStringLiteral("copilotSceneSign: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(sceneSign)));
+                QStringLiteral("copilotSceneSign: ") + KJSApiUtil::convertQVariantMapToJsonString(sceneSign));
     bool available = false;
     const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign, &available);
     if (!available) {
@@ -123,7 +123,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
         return call.fail(noLibraryText());
     }
     ailog::info(func("getCopilotSceneConfig"),
-                QStringLiteral("copilotCommonCfg: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(config)));
+                QStringLiteral("copilotCommonCfg: ") + KJSApiUtil::convertQVariantMapToJsonString(config));
     return answerMap(call, config);
 }
 

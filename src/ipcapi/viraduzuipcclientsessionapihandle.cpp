@@ -21,7 +21,7 @@ ipccore::RequestPolicy policy(bool dataRequired)
 
 QString func(const char* operation)
 {
-    return handleName() + QStringLiteral("::") + QLatin1String(operation);
+    return ailog::qualified(handleName(), operation);
 }
 
 } // namespace

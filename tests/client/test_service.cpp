@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "client/derazeviverezosessionproxy.h"
 #include "clienttestkit.h"
@@ -233,6 +235,36 @@ TEST_F(ServiceAnswers, ScenarioScriptsAnswersPerMethod)
               QStringLiteral("get_prompt_tpl_list")) << "methods the scenario leaves out keep the echo";
     testkit::drainEvents();
     EXPECT_TRUE(sink.answersFor(silent).isEmpty()) << "an empty list never answers";
+}
+
+TEST_F(ServiceAnswers, PendingRequestsStayInTheirOrderAmongAnsweredOnes)
+{
+    // Never-answered requests before, between and after answered ones: each answer
+    // settles its own request, and the pending list keeps the silent ones as sent.
+    ASSERT_TRUE(service().loadScenario(QJsonObject{
+        {"methods", QJsonObject{{"paper_formatting", QJsonArray{}}, {"paper_review", QJsonArray{}}}}}));
+    AnswerSink sink;
+    ICopilotSessionChannel* channel = sessionChannel();
+    QStringList answered;
+    const char* const sent[] = {"paper_formatting", "get_guide_content", "paper_review", "get_prompt_tpl_list",
+                                "get_guide_content", "paper_formatting"};
+    for (const char* method : sent) {
+        const QString taskId = send(channel, QString::fromLatin1(method), &sink);
+        if (!QString::fromLatin1(method).startsWith(QLatin1String("paper_")))
+            answered.append(taskId);
+    }
+    for (const QString& taskId : qAsConst(answered))
+        ASSERT_TRUE(sink.waitFinished(taskId));
+    // The worker settles a request just after handing over its last answer.
+    QElapsedTimer clock;
+    clock.start();
+    while (service().pendingMethods().size() > 3 && clock.elapsed() < 5000)
+        QThread::msleep(1);
+    EXPECT_EQ(service().pendingMethods(),
+              QStringList({"paper_formatting", "paper_review", "paper_formatting"}));
+    service().destroyChannel(m_channel);
+    m_channel = nullptr;
+    EXPECT_TRUE(service().pendingMethods().isEmpty()) << "a channel that goes takes its requests";
 }
 
 TEST_F(ServiceAnswers, ScriptedChatSessionIdBecomesTheChannelsSession)

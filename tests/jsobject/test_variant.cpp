@@ -37,7 +37,7 @@ std::u16string unitsOf(const QString& text)
 
 std::u16string unitsOf(BSTR bstr)
 {
-    return bstr ? std::u16string(bstr, SysStringLen(bstr)) : std::u16string();
+    return bstr ? std::u16string(reinterpret_cast<const char16_t*>(bstr), SysStringLen(bstr)) : std::u16string();
 }
 
 KJSVariant hostText(const QString& text)
@@ -240,7 +240,7 @@ TEST(VariantRules, TextCrossesWithEveryCodeUnit)
         VARIANT plain;
         VariantInit(&plain);
         plain.vt = VT_BSTR;
-        plain.bstrVal = SysAllocStringLen(units.data(), UINT(units.size()));
+        plain.bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(units.data()), UINT(units.size()));
         EXPECT_EQ(unitsOf(KJSVariant(plain).bstrText()), units) << "a plain VARIANT taken over";
         KJSVariant(value).moveTo(&plain);
         EXPECT_EQ(unitsOf(plain.bstrVal), units) << "moved into a plain VARIANT";

@@ -147,6 +147,7 @@ void KJSApiUtil::setRetVal(KJSVariant* result, short success, const QString& mes
     if (!result)
         return;
     orvlite::KJsonObject* object = orvlite::KJsonObject::create();
+    object->reserve(3);
     object->setBool(QStringLiteral("success"), success != 0);
     object->setString(QStringLiteral("message"), message);
     if (data)
@@ -239,6 +240,7 @@ bool KJSApiUtil::variantMapToV8JsonValue(const QVariantMap& map, IJSONValue** ou
     if (!out)
         return false;
     orvlite::KJsonObject* object = orvlite::KJsonObject::create();
+    object->reserve(map.size());
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         object->setValue(it.key(), ConvertQVariantToJSVariant(it.value()));
     *out = object;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonObject>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include <algorithm>
@@ -386,27 +387,28 @@ private:
 class Writer
 {
 public:
-    explicit Writer(QString& out) : m_out(out) {}
-
     bool map(const QVariantMap& map)
     {
-        m_out += QLatin1Char('{');
+        put('{');
         const QString* previous = nullptr;
         for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
             // A name held twice (insertMulti) is Qt's to resolve.
             if (previous && *previous == it.key())
                 return false;
             if (previous)
-                m_out += QLatin1Char(',');
+                put(',');
             previous = &it.key();
             text(it.key());
-            m_out += QLatin1Char(':');
+            put(':');
             if (!value(it.value()))
                 return false;
         }
-        m_out += QLatin1Char('}');
+        put('}');
         return true;
     }
+
+    // Exactly as long as the text: it may be kept (a request's data while it waits).
+    QString result() const { return QString(m_out.constData(), m_out.size()); }
 
 private:
     bool value(const QVariant& v)
@@ -414,10 +416,13 @@ private:
         switch (v.userType()) {
         case QMetaType::UnknownType:
         case QMetaType::Nullptr:
-            m_out += QLatin1String("null");
+            put("null", 4);
             return true;
         case QMetaType::Bool:
-            m_out += v.toBool() ? QLatin1String("true") : QLatin1String("false");
+            if (v.toBool())
+                put("true", 4);
+            else
+                put("false", 5);
             return true;
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -433,26 +438,26 @@ private:
             text(*static_cast<const QString*>(v.constData()));
             return true;
         case QMetaType::QStringList: {
-            m_out += QLatin1Char('[');
+            put('[');
             const auto& list = *static_cast<const QStringList*>(v.constData());
             for (int i = 0; i < list.size(); ++i) {
                 if (i)
-                    m_out += QLatin1Char(',');
+                    put(',');
                 text(list.at(i));
             }
-            m_out += QLatin1Char(']');
+            put(']');
             return true;
         }
         case QMetaType::QVariantList: {
-            m_out += QLatin1Char('[');
+            put('[');
             const auto& list = *static_cast<const QVariantList*>(v.constData());
             for (int i = 0; i < list.size(); ++i) {
                 if (i)
-                    m_out += QLatin1Char(',');
+                    put(',');
                 if (!value(list.at(i)))
                     return false;
             }
-            m_out += QLatin1Char(']');
+            put(']');
             return true;
         }
         case QMetaType::QVariantMap:
@@ -465,27 +470,38 @@ private:
     void integer(qint64 n)
     {
         constexpr qint64 exact = qint64(1) << 53;
-        if (n >= -exact && n <= exact)
-            m_out += QString::number(n);
-        else
+        if (n < -exact || n > exact) {
             number(double(n));
+            return;
+        }
+        char digits[20];
+        int at = int(sizeof digits);
+        quint64 rest = quint64(n < 0 ? -n : n);
+        do {
+            digits[--at] = char('0' + rest % 10);
+            rest /= 10;
+        } while (rest);
+        if (n < 0)
+            digits[--at] = '-';
+        put(digits + at, int(sizeof digits) - at);
     }
 
     void number(double d)
     {
         if (!std::isfinite(d)) {
-            m_out += QLatin1String("null");
+            put("null", 4);
             return;
         }
         // Integral values below 2^64 are written in full.
         const double magnitude = std::abs(d);
         const bool integral = magnitude < 18446744073709551616.0 && double(quint64(magnitude)) == magnitude;
-        m_out += QLatin1String(QByteArray::number(d, integral ? 'f' : 'g', QLocale::FloatingPointShortest));
+        const QByteArray text = QByteArray::number(d, integral ? 'f' : 'g', QLocale::FloatingPointShortest);
+        put(text.constData(), text.size());
     }
 
     void text(const QString& s)
     {
-        m_out += QLatin1Char('"');
+        put('"');
         const QChar* const begin = s.constData();
         const QChar* const end = begin + s.size();
         const QChar* run = begin; // start of the characters not yet written
@@ -502,7 +518,7 @@ private:
             escape(u);
         }
         m_out.append(run, int(end - run));
-        m_out += QLatin1Char('"');
+        put('"');
     }
 
     void escape(ushort u)
@@ -526,23 +542,27 @@ private:
             e[5] = hex[u & 0xf];
             n = 6;
         }
-        m_out += QLatin1String(e, n);
+        put(e, n);
     }
 
-    QString& m_out;
+    void put(char c) { m_out.append(QLatin1Char(c)); }
+    void put(const char* text, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_out.append(QLatin1Char(text[i]));
+    }
+
+    // Written here first: QString's appends each check for sharing and room.
+    QVarLengthArray<QChar, 512> m_out;
 };
 
 } // namespace
 
 QString writeJson(const QVariantMap& map)
 {
-    QString out;
-    out.reserve(16 + 24 * map.size());
-    if (Writer(out).map(map)) {
-        // The text may be kept (a request's data while it waits): not its guessed room.
-        out.squeeze();
-        return out;
-    }
+    Writer writer;
+    if (writer.map(map))
+        return writer.result();
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 

@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QtGlobal>
 
+#include <algorithm>
+
 #include <orvlite/kjsontext.h>
 
 #include "sornavelchannels_p.h"
@@ -167,13 +169,10 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
 void ServicePrivate::answered(quint64 serial)
 {
     QMutexLocker lock(&mutex);
-    for (int i = 0; i < outstanding.size(); ++i) {
-        if (outstanding.at(i).serial == serial) {
-            if (--outstanding[i].left <= 0)
-                outstanding.removeAt(i);
-            return;
-        }
-    }
+    const auto it = std::lower_bound(outstanding.begin(), outstanding.end(), serial,
+                                     [](const Outstanding& o, quint64 s) { return o.serial < s; });
+    if (it != outstanding.end() && it->serial == serial && --it->left <= 0)
+        outstanding.erase(it);
 }
 
 QVariantMap ServicePrivate::commonConfig() const

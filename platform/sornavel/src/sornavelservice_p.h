@@ -51,6 +51,8 @@ public:
     Scenario scenario;
     QList<ReceivedRequest> received;
     QHash<ICopilotChannel*, ChannelBase*> channels;
+    // In the order sent, which is the order of serials: an answer finds its request by
+    // halving (never-answered requests can be many, and every answer looks one up).
     QList<Outstanding> outstanding;
     quint64 nextSerial = 1;
     std::atomic<bool> stopped{false};

@@ -26,6 +26,8 @@ public:
     int STDMETHODCALLTYPE setValue(const QString& name, const KJSVariant& value) override;
     // The same, taking the value over (no copy of its text or its array).
     int setValue(const QString& name, KJSVariant&& value);
+    // Room for this many members, for a caller that knows how many come.
+    void reserve(int members) { m_members.reserve(members); }
     void STDMETHODCALLTYPE setBool(const QString& name, bool value) override;
     void STDMETHODCALLTYPE setInt(const QString& name, qint32 value) override;
     void STDMETHODCALLTYPE setDouble(const QString& name, double value) override;
