@@ -8,7 +8,8 @@
 extern "C" TESSIVANE_EXPORT JSExtensionRegisterFunc GetExtensionJsApiObj();
 
 namespace tessivane {
-// Hands the root object to the host: created on first run, mark 3, one more reference,
-// attachObject (root, target, user data, 0). Answers 0.
-int registerExtension(KJSVariant* target, KJSVariant* userData);
+// The registration callback, a C function like the entry: hands the root object to the
+// host (created on first run, mark 3, one more reference, attachObject (root, target,
+// user data, 0)). Answers 0.
+extern "C" int registerExtension(KJSVariant* target, KJSVariant* userData);
 } // namespace tessivane

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -68,6 +70,22 @@ TEST_F(ServiceAnswers, StreamedAnswersArriveInOrderOnTheUiThread)
         }
         EXPECT_EQ(text, QStringLiteral("Hello, world."));
     }
+}
+
+TEST_F(ServiceAnswers, TheProgramEndsWhileTheWorkerRuns)
+{
+    // The application is not destroyed first, so the library's own end stops the worker;
+    // on Windows that end comes after the worker was ended wherever it was, here waiting
+    // for its next job.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            AnswerSink sink;
+            if (!sink.waitFinished(send(sessionChannel(), "send_completion_msg", &sink)))
+                std::exit(1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ServiceAnswers, ReceiverOnAnotherThreadGetsItsAnswersThere)

@@ -177,8 +177,10 @@ TEST_F(EntryTest, NativeDispatchUsesTheEmptyContext)
 TEST(ModuleLog, LinesKeepEveryCharacter)
 {
     // Texts of every length around the widening blocks, with pairs across a block's end;
-    // a lone surrogate reaches the logger as U+FFFD, as a wide string has no room for it.
+    // a lone surrogate reaches the logger as U+FFFD where a wide string has no room for it,
+    // and unchanged where wide characters are UTF-16 units (Windows).
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const bool wideIsUtf16 = sizeof(wchar_t) == sizeof(char16_t);
     const QChar replacement(QChar::ReplacementCharacter);
     const struct
     {
@@ -195,8 +197,8 @@ TEST(ModuleLog, LinesKeepEveryCharacter)
         {pair + QStringLiteral("1234567"), QString()},
         {QStringLiteral("1234567") + pair + QStringLiteral("x"), QString()},
         {QStringLiteral("123456789abcdef") + pair, QString()},
-        {QStringLiteral("abc") + QChar(0xD83D), QStringLiteral("abc") + replacement},
-        {QChar(0xDE00) + QStringLiteral("12345678"), replacement + QStringLiteral("12345678")},
+        {QStringLiteral("abc") + QChar(0xD83D), wideIsUtf16 ? QString() : QStringLiteral("abc") + replacement},
+        {QChar(0xDE00) + QStringLiteral("12345678"), wideIsUtf16 ? QString() : replacement + QStringLiteral("12345678")},
     };
     for (const auto& row : rows) {
         LogCapture log;

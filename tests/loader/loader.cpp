@@ -58,7 +58,9 @@ int main(int argc, char** argv)
     check(module != nullptr, "LoadLibrary finds tessivane.dll");
     if (!module)
         return 1;
-    auto entry = reinterpret_cast<JSGetExtensionJsApiObjFunc>(GetProcAddress(module, "GetExtensionJsApiObj"));
+    // Through the generic function type, as GetProcAddress's answer is one.
+    auto entry = reinterpret_cast<JSGetExtensionJsApiObjFunc>(
+        reinterpret_cast<void (*)()>(GetProcAddress(module, "GetExtensionJsApiObj")));
     check(entry != nullptr, "GetProcAddress finds GetExtensionJsApiObj by its plain name");
     if (!entry)
         return 1;

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <thread>
 
 namespace {
 
@@ -43,16 +44,43 @@ TEST_F(Logger, AWarningBringsItsLineAndTheOnesBeforeItToTheFileAtOnce)
     EXPECT_GT(second, first) << qPrintable(text);
 }
 
-TEST_F(Logger, InfoLinesReachTheFileWithoutAnyFurtherLine)
+// Written by the application's thread or by one without an event loop of its own.
+class LoggerIdle : public Logger, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(LoggerIdle, InfoLinesReachTheFileWithoutAnyFurtherLine)
 {
     ASSERT_TRUE(KxLoggerLite::setLogFile(path("b.log")));
-    KxLoggerLite::writeInfo(kTag, L"waiting");
-    // Flushed about once a second; the bound only keeps a broken flusher from hanging.
+    if (GetParam())
+        std::thread([] { KxLoggerLite::writeInfo(kTag, L"waiting"); }).join();
+    else
+        KxLoggerLite::writeInfo(kTag, L"waiting");
+    // The application's event loop writes it about a second later; the bound only keeps
+    // a broken logger from hanging the test.
     QElapsedTimer clock;
     clock.start();
-    while (!fileText(path("b.log")).contains(QStringLiteral("waiting")) && clock.elapsed() < 10000)
-        QThread::msleep(50);
+    while (!fileText(path("b.log")).contains(QStringLiteral("waiting")) && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
     EXPECT_TRUE(fileText(path("b.log")).contains(QStringLiteral(" INFO [t] waiting\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Writer, LoggerIdle, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OtherThread" : "ApplicationThread");
+                         });
+
+TEST_F(Logger, ALineASecondAfterTheLastWriteBringsTheWaitingOnesWithoutAnEventLoop)
+{
+    ASSERT_TRUE(KxLoggerLite::setLogFile(path("d.log")));
+    KxLoggerLite::writeInfo(kTag, L"kept");
+    QThread::msleep(1100);
+    KxLoggerLite::writeInfo(kTag, L"later");
+    const QString text = fileText(path("d.log"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(" INFO [t] later\n"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral(" INFO [t] kept\n"))) << qPrintable(text);
 }
 
 TEST_F(Logger, ChangingTheFileWritesTheOldOnesLinesFirst)
@@ -76,8 +104,8 @@ TEST_F(Logger, AFileThatCannotBeOpenedIsReportedAndGetsNoLines)
 
 TEST_F(Logger, TheLastLinesAreWrittenWhenTheProgramEnds)
 {
-    // The child runs the test afresh (a forked copy would lack the flusher thread it
-    // knows of), so the file is one both find: beside the test program.
+    // The child runs the test afresh, as it must on Windows, so the file is one both find:
+    // beside the test program.
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/logger-exit.log");
     QFile::remove(file);
@@ -90,6 +118,30 @@ TEST_F(Logger, TheLastLinesAreWrittenWhenTheProgramEnds)
         ::testing::ExitedWithCode(0), "");
     EXPECT_TRUE(fileText(file).endsWith(QStringLiteral(" INFO [t] last words\n"))) << qPrintable(fileText(file));
 }
+
+#ifdef _WIN32
+TEST_F(Logger, TheProgramEndsWhileAnotherThreadWritesLines)
+{
+    // Windows ends the writer wherever it is, often holding the logger's lock, before the
+    // last flush runs: the program must end all the same.
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/logger-busy-exit.log");
+    QFile::remove(file);
+    EXPECT_EXIT(
+        {
+            KxLoggerLite::setLogFile(file);
+            std::thread([] {
+                for (;;)
+                    KxLoggerLite::writeInfo(kTag, L"busy");
+            }).detach();
+            QThread::msleep(50);
+            KxLoggerLite::writeWarning(kTag, L"ending");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fileText(file).contains(QStringLiteral(" WARN [t] ending\n")));
+}
+#endif
 
 TEST_F(Logger, SinksGetEveryLineWithOrWithoutAFile)
 {

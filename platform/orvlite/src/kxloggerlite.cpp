@@ -1,23 +1,25 @@
 #include <orvlite/kxloggerlite.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
+#include <QTimer>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace {
 
 // Lines for the file are kept in a buffer and written when a warning comes, when the
-// buffer grows large, when the file changes, at least once a second (a flusher thread),
-// and when the program ends.
+// buffer grows large, when a line comes a second or more after the last write, when the
+// file changes, when the application's event loop runs a second after a line came, and
+// when the program ends. The logger has no thread of its own: on Windows the program's
+// end kills every other thread wherever it is, and a thread killed while holding the
+// logger's lock left the last flush waiting for ever.
 constexpr int kFlushBytes = 64 * 1024;
-constexpr auto kFlushInterval = std::chrono::seconds(1);
+constexpr qint64 kFlushIntervalMs = 1000;
 
 struct LoggerState
 {
@@ -35,33 +37,15 @@ struct LoggerState
     QByteArray stampText;
     int stampMillis = -1;
 
-    std::condition_variable wake;
-    std::thread flusher;
-    bool stopping = false;
+    qint64 lastFlush = 0;
+    // The application whose event loop has a flush coming for the buffer's lines.
+    QCoreApplication* timerFor = nullptr;
+    // Once the program ends, every line is written at once.
+    bool ending = false;
 
-    ~LoggerState()
+    void flushLocked(qint64 now)
     {
-#ifdef _WIN32
-        // This runs at process exit, after Windows has ended every other thread: waking
-        // the flusher (its condition has a dead waiter) or joining it would wait for ever.
-        if (flusher.joinable())
-            flusher.detach();
-#else
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopping = true;
-        }
-        wake.notify_all();
-        if (flusher.joinable())
-            flusher.join();
-#endif
-        std::lock_guard<std::mutex> lock(mutex);
-        flushLocked();
-        file.close();
-    }
-
-    void flushLocked()
-    {
+        lastFlush = now;
         if (buffer.isEmpty())
             return;
         if (file.isOpen()) {
@@ -71,9 +55,8 @@ struct LoggerState
         buffer.clear();
     }
 
-    void appendStamp()
+    void appendStamp(qint64 now)
     {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
         const qint64 second = now / 1000;
         if (second != stampSecond) {
             stampText = QDateTime::fromMSecsSinceEpoch(now).toString(Qt::ISODateWithMs).toUtf8();
@@ -90,22 +73,53 @@ struct LoggerState
     }
 
     void updateActive() { active.store(file.isOpen() || !sinks.isEmpty(), std::memory_order_release); }
-
-    void flushEverySecond()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!stopping) {
-            wake.wait_for(lock, kFlushInterval);
-            flushLocked();
-        }
-    }
 };
 
+// Never destroyed: a thread may still write a line while the program ends.
 LoggerState& state()
 {
-    static LoggerState s;
-    return s;
+    static LoggerState* s = new LoggerState;
+    return *s;
 }
+
+void flushDue()
+{
+    LoggerState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.timerFor = nullptr;
+    s.flushLocked(QDateTime::currentMSecsSinceEpoch());
+}
+
+// The flush a second after the buffer's first line, in the application's event loop: the
+// thread that wrote the line may have no event loop of its own.
+void flushLater(QCoreApplication* app)
+{
+    QMetaObject::invokeMethod(
+        app, [app] { QTimer::singleShot(int(kFlushIntervalMs), app, &flushDue); }, Qt::QueuedConnection);
+}
+
+// Writes what is left when the program ends: the destructor of a static that lives as
+// long as the library.
+struct FlushAtEnd
+{
+    FlushAtEnd() { state(); }
+    ~FlushAtEnd()
+    {
+        LoggerState& s = state();
+#ifdef _WIN32
+        // Here Windows has already ended every other thread, wherever it was: a lock one
+        // of them held is never given back, and its half-written lines are better lost
+        // than waited for.
+        std::unique_lock<std::mutex> lock(s.mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+#else
+        std::lock_guard<std::mutex> lock(s.mutex);
+#endif
+        s.ending = true;
+        s.flushLocked(QDateTime::currentMSecsSinceEpoch());
+    }
+} flushAtEnd;
 
 void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstring& line)
 {
@@ -115,21 +129,31 @@ void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstrin
     const QString tagText = QString::fromStdWString(tag);
     const QString lineText = QString::fromStdWString(line);
     QList<KxLoggerLite::Sink> sinks;
+    QCoreApplication* timerApp = nullptr;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (!s.sinks.isEmpty())
             sinks = s.sinks.values();
         if (s.file.isOpen()) {
-            s.appendStamp();
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            s.appendStamp(now);
             s.buffer += level == KxLoggerLite::Info ? " INFO [" : " WARN [";
             s.buffer += tagText.toUtf8();
             s.buffer += "] ";
             s.buffer += lineText.toUtf8();
             s.buffer += '\n';
-            if (level == KxLoggerLite::Warning || s.buffer.size() >= kFlushBytes)
-                s.flushLocked();
+            if (level == KxLoggerLite::Warning || s.buffer.size() >= kFlushBytes || s.ending
+                || now - s.lastFlush >= kFlushIntervalMs) {
+                s.flushLocked(now);
+            } else {
+                QCoreApplication* app = QCoreApplication::instance();
+                if (app && s.timerFor != app)
+                    s.timerFor = timerApp = app;
+            }
         }
     }
+    if (timerApp)
+        flushLater(timerApp);
     for (const auto& sink : qAsConst(sinks))
         sink(level, tagText, lineText);
 }
@@ -150,14 +174,12 @@ bool KxLoggerLite::setLogFile(const QString& path)
 {
     LoggerState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.flushLocked();
+    s.flushLocked(QDateTime::currentMSecsSinceEpoch());
     s.file.close();
     if (!path.isEmpty()) {
         s.file.setFileName(path);
         // A file that cannot be opened gets no lines, as before.
         s.file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
-        if (s.file.isOpen() && !s.flusher.joinable())
-            s.flusher = std::thread([&s] { s.flushEverySecond(); });
     }
     s.updateActive();
     return path.isEmpty() || s.file.isOpen();

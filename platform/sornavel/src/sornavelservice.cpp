@@ -230,7 +230,17 @@ Service::Service() : d(std::make_unique<ServicePrivate>())
     }
 }
 
-Service::~Service() = default;
+Service::~Service()
+{
+#ifdef _WIN32
+    // The library's statics end after Windows has ended every other thread wherever it was
+    // (or, when the library is unloaded, under the loader lock, where no thread can end):
+    // stopping a running worker there would wait for ever on its lock or its end. Unless
+    // the application's end stopped it first, the service is left as it is.
+    if (!d->stopped)
+        (void)d.release();
+#endif
+}
 
 void Service::registerMetaTypes()
 {

@@ -86,5 +86,8 @@ protected:
 
 // The module entry: GetExtensionJsApiObj answers the registration callback, which the
 // host calls with a target variant and a user-data variant to receive the root object.
-using JSExtensionRegisterFunc = int (*)(KJSVariant* target, KJSVariant* userData);
-using JSGetExtensionJsApiObjFunc = JSExtensionRegisterFunc (*)();
+// Both are plain C functions, whatever compiler built the host.
+extern "C" {
+typedef int (*JSExtensionRegisterFunc)(KJSVariant* target, KJSVariant* userData);
+typedef JSExtensionRegisterFunc (*JSGetExtensionJsApiObjFunc)();
+}

@@ -10,7 +10,8 @@
 // The host's logger: two levels, a tag and a line. Lines go to the log file the host
 // configured (none by default) and to every sink that is installed; a line that goes
 // nowhere costs no conversion. File lines are buffered and written on every warning,
-// at least once a second, when the file changes and when the program ends.
+// at least once a second (by the next line, or by the application's event loop), when
+// the file changes and when the program ends.
 class ORVLITE_API KxLoggerLite
 {
 public:

@@ -88,13 +88,13 @@ protected:
     ~ICopilotRequestChannel() = default;
 };
 
-using CreateCopilotSessionChannelFunc = ICopilotSessionChannel* (SORNAVEL_CALL*)();
-using CreateCopilotRequestChannelFunc = ICopilotRequestChannel* (SORNAVEL_CALL*)();
-using CreateCopilotMsgHistoryChannelFunc = ICopilotChannel* (SORNAVEL_CALL*)();
-using CreateInstructionCenterChannelFunc = ICopilotChannel* (SORNAVEL_CALL*)();
-using DestroyCopilotChannelFunc = void (SORNAVEL_CALL*)(ICopilotChannel*);
-
 extern "C" {
+typedef ICopilotSessionChannel* (SORNAVEL_CALL* CreateCopilotSessionChannelFunc)();
+typedef ICopilotRequestChannel* (SORNAVEL_CALL* CreateCopilotRequestChannelFunc)();
+typedef ICopilotChannel* (SORNAVEL_CALL* CreateCopilotMsgHistoryChannelFunc)();
+typedef ICopilotChannel* (SORNAVEL_CALL* CreateInstructionCenterChannelFunc)();
+typedef void (SORNAVEL_CALL* DestroyCopilotChannelFunc)(ICopilotChannel*);
+
 SORNAVEL_API ICopilotSessionChannel* SORNAVEL_CALL CreateCopilotSessionChannel();
 SORNAVEL_API ICopilotRequestChannel* SORNAVEL_CALL CreateCopilotRequestChannel();
 SORNAVEL_API ICopilotChannel* SORNAVEL_CALL CreateCopilotMsgHistoryChannel();
