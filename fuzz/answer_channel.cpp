@@ -83,12 +83,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     sornavel::Service& service = sornavel::Service::instance();
 
     const Answers answers = answersOf(QByteArray(reinterpret_cast<const char*>(data), int(size)), page.engine());
-    QString error;
     const bool loaded = service.loadScenario(
         QJsonObject{{QStringLiteral("methods"), QJsonObject{{QStringLiteral("get_guide_content"), answers.scripted},
                                                             {QStringLiteral("instructionList"), answers.scripted},
-                                                            {QStringLiteral("paper_formatting"), answers.scripted}}}},
-        &error);
+                                                            {QStringLiteral("paper_formatting"), answers.scripted}}}});
     FUZZ_CHECK(loaded);
 
     QJSValue run = script.property(QStringLiteral("send")).call({answers.expected});

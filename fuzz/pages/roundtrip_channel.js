@@ -46,7 +46,7 @@
     function withAdded(object, added) {
         var out = {};
         Object.keys(object).concat(Object.keys(added)).forEach(function (k) {
-            helpers.define(out, k, k in added ? added[k] : object[k]);
+            helpers.define(out, k, Object.prototype.hasOwnProperty.call(added, k) ? added[k] : object[k]);
         });
         return out;
     }
@@ -54,6 +54,9 @@
     // What is wrong with the echo's params for what was sent on the path.
     function paramsProblem(path, sent, params) {
         var problems = [];
+        var keys = Object.getOwnPropertyNames(params).sort();
+        if (keys.join() !== "data,ext,source")
+            problems.push("members " + JSON.stringify(keys));
         if (params.source !== sent.source)
             problems.push("source " + describe(params.source) + " for " + describe(sent.source));
         var received = params.data;
