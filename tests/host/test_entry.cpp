@@ -44,6 +44,18 @@ TEST_F(EntryTest, RegistrationHandsOutTheSameRootWithOneMoreReferenceEachTime)
     EXPECT_EQ(tessivane::registerExtension(nullptr, nullptr), 0);
 }
 
+TEST_F(EntryTest, AHandOverThatThrowsIsAnsweredWithoutTheReference)
+{
+    IJSExtentionObject* root = rootObject();
+    ASSERT_NE(root, nullptr);
+    const qint32 count = static_cast<KJObjCommonAI*>(root)->refCount();
+    core().throwOnAttach = true;
+    int status = -1;
+    EXPECT_NO_THROW(status = tessivane::registerExtension(nullptr, nullptr));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(static_cast<KJObjCommonAI*>(root)->refCount(), count);
+}
+
 TEST_F(EntryTest, RootMembersAreRegisteredInOrderFollowedByTheEventMethods)
 {
     IJSExtentionObject* root = rootObject();

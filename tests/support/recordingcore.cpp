@@ -1,5 +1,7 @@
 #include "recordingcore.h"
 
+#include <stdexcept>
+
 int RecordingDispatcher::addListener(const QString& eventName, const JSCallContext* context,
                                      const KJSVariant& listener, KJSVariant*)
 {
@@ -57,6 +59,8 @@ IJSEventDispatcher* RecordingCore::getDispatcher(int classId)
 
 int RecordingCore::attachObject(IJSExtentionObject* object, KJSVariant* target, KJSVariant* userData, int flags)
 {
+    if (throwOnAttach)
+        throw std::runtime_error("attach failed");
     if (!object)
         return 1;
     object->setUserData(userData);
@@ -83,6 +87,7 @@ void RecordingCore::reset()
     calls.clear();
     completeCalls = 0;
     offerFunctionCaller = true;
+    throwOnAttach = false;
     for (auto& d : dispatchers)
         d.second->events.clear();
 }

@@ -75,6 +75,8 @@ public:
     void reset();
 
     bool offerFunctionCaller = true;
+    // attachObject throws, as a failing host might.
+    bool throwOnAttach = false;
     std::vector<RecordedCall> calls;
     std::vector<RecordedAttach> attaches;
     int classIdRequests = 0;
