@@ -119,7 +119,7 @@ void KJSVariant::adoptBstr(BSTR bstr, VARTYPE type)
     clear();
     m_var.vt = type;
     m_var.bstrVal = bstr;
-    m_holder = std::make_shared<KJSBstrHolder>(bstr);
+    m_holder = new KJSBstrHolder(bstr);
 }
 
 void KJSVariant::setString(const QString& text)

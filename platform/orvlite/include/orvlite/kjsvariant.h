@@ -1,7 +1,8 @@
 #pragma once
 
-#include <memory>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 
 #include <oleauto/oleauto.h>
@@ -16,8 +17,9 @@ enum KJSHostCode : VARTYPE {
     KJSHostCodeLast = 0x800A,
 };
 
-// Owns one BSTR; copies of a KJSVariant share it, the last one frees it.
-class ORVLITE_API KJSBstrHolder
+// Owns one BSTR; copies of a KJSVariant share it, the last one frees it. The count is
+// the holder's own, so a variant carries one pointer to it.
+class ORVLITE_API KJSBstrHolder : public QSharedData
 {
 public:
     explicit KJSBstrHolder(BSTR bstr) : m_bstr(bstr) {}
@@ -93,13 +95,14 @@ public:
     // Moves a copy into a plain VARIANT (the target is cleared first) and empties this one.
     void moveTo(VARIANT* target);
 
-    const std::shared_ptr<KJSBstrHolder>& holder() const { return m_holder; }
+    // The holder of the value's BSTR, shared by its copies; null for other values.
+    KJSBstrHolder* holder() const { return m_holder.data(); }
 
 private:
     void copyFrom(const KJSVariant& other);
 
     VARIANT m_var;
-    std::shared_ptr<KJSBstrHolder> m_holder;
+    QExplicitlySharedDataPointer<KJSBstrHolder> m_holder;
 };
 
 using KJSVariantList = QList<KJSVariant>;
