@@ -137,6 +137,7 @@ private:
     int finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner);
 
     AnswerWording m_wording;
+    bool m_linesShowResult = false;
     QMap<QString, Waiting> m_waiting;
     bool m_closed = false;
 };
