@@ -237,6 +237,16 @@ TEST(VariantRules, TextCrossesWithEveryCodeUnit)
 
         KJSVariant value = KJSVariant::fromString(text);
         EXPECT_EQ(unitsOf(value.bstrText()), units) << "a text variant";
+        // The variant's own BSTR is one the system's functions read and copy.
+        const BSTR own = value.raw().bstrVal;
+        EXPECT_EQ(SysStringLen(own), UINT(units.size()));
+        EXPECT_EQ(own[units.size()], 0) << "terminated";
+        VARIANT copied;
+        VariantInit(&copied);
+        ASSERT_EQ(VariantCopy(&copied, &value.raw()), S_OK);
+        EXPECT_NE(copied.bstrVal, own);
+        EXPECT_EQ(unitsOf(copied.bstrVal), units) << "copied by VariantCopy";
+        VariantClear(&copied);
         EXPECT_EQ(unitsOf(value.toText(QString())), units) << "a member reading";
 
         VARIANT plain;

@@ -18,17 +18,26 @@ enum KJSHostCode : VARTYPE {
 };
 
 // Owns one BSTR; copies of a KJSVariant share it, the last one frees it. The count is
-// the holder's own, so a variant carries one pointer to it.
+// the holder's own, so a variant carries one pointer to it. A text made by the variant
+// itself has its BSTR in the holder's own block (one allocation), which only the holder
+// frees; a BSTR made elsewhere is adopted and freed with SysFreeString.
 class ORVLITE_API KJSBstrHolder : public QSharedData
 {
 public:
-    explicit KJSBstrHolder(BSTR bstr) : m_bstr(bstr) {}
+    // Null when the block cannot be allocated.
+    static KJSBstrHolder* adopt(BSTR bstr);
+    static KJSBstrHolder* copyOf(const QString& text);
     ~KJSBstrHolder();
     KJSBstrHolder(const KJSBstrHolder&) = delete;
     KJSBstrHolder& operator=(const KJSBstrHolder&) = delete;
+    // Holders live in blocks of malloc (see adopt and copyOf).
+    static void operator delete(void* block);
     BSTR bstr() const { return m_bstr; }
 
 private:
+    KJSBstrHolder(BSTR bstr, bool inBlock) : m_inBlock(inBlock), m_bstr(bstr) {}
+
+    bool m_inBlock; // the BSTR lives in this holder's block
     BSTR m_bstr;
 };
 
@@ -100,6 +109,9 @@ public:
 
 private:
     void copyFrom(const KJSVariant& other);
+    // Stores the holder's BSTR as a value of the type; without a holder, the
+    // out-of-memory error.
+    void hold(KJSBstrHolder* holder, VARTYPE type = VT_BSTR);
 
     VARIANT m_var;
     QExplicitlySharedDataPointer<KJSBstrHolder> m_holder;
