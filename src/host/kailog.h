@@ -24,6 +24,8 @@ private:
     std::wstring m_lead;
 };
 
+class LineWriter;
+
 // A part of a message, written straight into the wide line: a text, a literal, or a map as
 // its compact JSON text (json()). It refers to what it was made of, for the line's call.
 class Piece
@@ -38,7 +40,7 @@ public:
 
     // Units the piece adds to a line, about.
     std::size_t estimate() const;
-    void appendTo(std::wstring& line) const;
+    void writeTo(LineWriter& line) const;
 
 private:
     enum Kind { Text, Literal, Json };
