@@ -85,10 +85,19 @@ public:
     }
     void put(const std::wstring& text) { put(text.data(), text.size()); }
     void put(const QString& text) { m_used += widen(room(std::size_t(text.size())), text); }
-    void putJson(const QVariantMap& map)
+    void putJson(const QVariantMap& map, JsonMemo* memo)
     {
+        if (memo && memo->m_kept && memo->m_map.isSharedWith(map)) {
+            put(memo->m_text);
+            return;
+        }
         m_line.resize(m_used);
         orvlite::appendJson(m_line, map);
+        if (memo) {
+            memo->m_text.assign(m_line, m_used, std::wstring::npos);
+            memo->m_map = map;
+            memo->m_kept = true;
+        }
         m_used = m_line.size();
     }
     // "__ai_copilot__>func: <func>, "
@@ -186,11 +195,12 @@ Func::Func(const QString& className, const char* operation)
     line.finish();
 }
 
-Piece Piece::json(const QVariantMap& map)
+Piece Piece::json(const QVariantMap& map, JsonMemo* memo)
 {
     Piece piece;
     piece.m_kind = Json;
     piece.m_map = &map;
+    piece.m_memo = memo;
     return piece;
 }
 
@@ -204,7 +214,7 @@ std::size_t Piece::estimate() const
     case Json:
         break;
     }
-    return kJsonEstimate;
+    return m_memo && m_memo->m_kept ? m_memo->m_text.size() : kJsonEstimate;
 }
 
 void Piece::writeTo(LineWriter& line) const
@@ -217,7 +227,7 @@ void Piece::writeTo(LineWriter& line) const
         line.put(m_literal, m_length);
         return;
     case Json:
-        line.putJson(*m_map);
+        line.putJson(*m_map, m_memo);
         return;
     }
 }
