@@ -77,6 +77,8 @@ public:
     bool checkSyntax(const QString& program, const QString& fileName, QString* error);
     // Calls a page function; a throw is reported like an uncaught exception.
     QJSValue callFunction(QJSValue function, const QJSValueList& arguments, bool* threw = nullptr);
+    // The same with module values as its arguments; answers whether it threw.
+    bool callWithModuleValues(const QJSValue& function, const KJSVariantList& arguments);
     void reportException(const QJSValue& error);
     static QString describeError(const QJSValue& error);
 
