@@ -237,22 +237,75 @@ const int kRegistered[] = {
 
 // Resident memory that kPendingRequests requests add while they wait, per request. The
 // copilot service stand-in's own list of received requests (its test record) is emptied
-// first: it is no part of what a client holds.
-void pendingMemory(benchmark::State& state, SidePtr (*make)())
+// after every thousand: it is no part of what a client holds, and a record of all of them
+// emptied at the end would leave its holes in the heap behind. Each side is read in a
+// process of its own (scripts/bench): a side read after another reuses the heap the
+// other freed.
+constexpr int kPendChunk = 1000;
+
+// What a memory row runs: n requests left waiting, and the settling before a reading.
+struct Pending
+{
+    std::function<void(int n)> pend;
+    std::function<void()> settle;
+};
+
+void pendingMemory(benchmark::State& state, const std::function<Pending()>& make)
 {
     for (auto _ : state) {
-        SidePtr side = make();
-        const QJSValue pend = side->workload("pend");
-        call(pend, {1000}); // first use of every path, outside the reading
-        sornavel::Service::instance().clearRequests();
-        bench::settle(side->page);
+        const Pending side = make();
+        const auto pendAll = [&side](int n) {
+            for (int done = 0; done < n; done += kPendChunk) {
+                side.pend(qMin(kPendChunk, n - done));
+                sornavel::Service::instance().clearRequests();
+            }
+            side.settle();
+        };
+        pendAll(kPendChunk); // first use of every path, outside the reading
         const qint64 before = bench::residentBytes();
-        call(pend, {kPendingRequests});
-        sornavel::Service::instance().clearRequests();
-        bench::settle(side->page);
+        pendAll(kPendingRequests);
         const qint64 after = bench::residentBytes();
         state.counters["bytes_per_request"] = double(after - before) / kPendingRequests;
     }
+}
+
+// A page side: its workload "pend" sends n requests that are never answered.
+std::function<Pending()> pagePend(SidePtr (*make)())
+{
+    return [make] {
+        SidePtr side = make();
+        const QJSValue pend = side->workload("pend");
+        return Pending{[side, pend](int n) { call(pend, {n}); }, [side] { bench::settle(side->page); }};
+    };
+}
+
+// The copilot client library stand-in alone: the tessivane side's requests (the same
+// record, member and slot) sent straight to a channel of its own and their task ids
+// dropped, so that what stays is what the stand-in keeps to answer them.
+Pending standinPend()
+{
+    struct Client
+    {
+        QObject receiver;
+        ICopilotRequestChannel* channel = sornavel::Service::instance().createRequestChannel();
+        mirelo::VIraduzuIpcArg arg{QStringLiteral("get_prompt_tpl_list"),
+                                   {{QStringLiteral("data"), QStringLiteral("{\"scene\":\"writer\"}")},
+                                    {QStringLiteral("source"), QStringLiteral("bench")},
+                                    {QStringLiteral("ext"), QVariant(QJsonObject())}}};
+        ~Client() { sornavel::Service::instance().destroyChannel(channel); }
+    };
+    auto client = std::make_shared<Client>();
+    const auto pend = [client](int n) {
+        for (int i = 0; i < n; ++i) {
+            const QString taskId =
+                client->channel->asyncCall(QStringLiteral("copilotIpcCall"),
+                                           QGenericArgument("const mirelo::VIraduzuIpcArg&", &client->arg),
+                                           &client->receiver, QStringLiteral("onHandleResponseResult"));
+            if (taskId.isEmpty())
+                failed(QStringLiteral("the stand-in refused a request"));
+        }
+    };
+    return Pending{pend, [] { bench::settle(nullptr); }};
 }
 
 int countInstructions(const char* spec)
@@ -313,9 +366,10 @@ int main(int argc, char** argv)
                 run(w.batch);
         })->UseRealTime();
     }
-    benchmark::RegisterBenchmark("pending_memory/tessivane", pendingMemory, &tessivane)->Iterations(1);
-    benchmark::RegisterBenchmark("pending_memory/peer", pendingMemory, &peer)->Iterations(1);
-    benchmark::RegisterBenchmark("pending_memory/floor", pendingMemory, &callbacksOnly)->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/tessivane", pendingMemory, pagePend(&tessivane))->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/standin", pendingMemory, standinPend)->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/peer", pendingMemory, pagePend(&peer))->Iterations(1);
+    benchmark::RegisterBenchmark("pending_memory/floor", pendingMemory, pagePend(&callbacksOnly))->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -119,7 +119,8 @@ qint64 residentBytes()
 void settle(orvlite::KQjsPage* page)
 {
     QCoreApplication::processEvents();
-    page->engine()->collectGarbage();
+    if (page)
+        page->engine()->collectGarbage();
     malloc_trim(0);
 }
 

@@ -59,7 +59,8 @@ private:
 
 // Resident memory of the process in bytes.
 qint64 residentBytes();
-// Collects the page's garbage and gives free heap back, before a memory reading.
+// Collects the page's garbage (when there is a page) and gives free heap back, before a
+// memory reading.
 void settle(orvlite::KQjsPage* page);
 
 // One side of a table row: prepared once, then run n operations at a time. Google

@@ -165,24 +165,38 @@ bool RequestCore::wait(const QString& taskId, const PendingJsCallBack& callback,
 {
     if (taskId.isEmpty())
         return false;
-    if (!m_closed)
-        m_waiting.insert(taskId, Waiting{callback, owner});
+    if (m_closed)
+        return true;
+    m_waiting.insert(taskId, callback);
+    if (owner.isEmpty())
+        m_owners.remove(taskId);
+    else
+        m_owners.insert(taskId, owner);
     return true;
+}
+
+void RequestCore::forget(const QString& taskId)
+{
+    m_waiting.remove(taskId);
+    m_owners.remove(taskId);
 }
 
 void RequestCore::close()
 {
     m_closed = true;
     m_waiting.clear();
+    m_owners.clear();
 }
 
 void RequestCore::dropOwnedBy(const QString& owner)
 {
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        if (it->owner == owner)
-            it = m_waiting.erase(it);
-        else
+    for (auto it = m_owners.begin(); it != m_owners.end();) {
+        if (it.value() == owner) {
+            m_waiting.remove(it.key());
+            it = m_owners.erase(it);
+        } else {
             ++it;
+        }
     }
 }
 
@@ -219,7 +233,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
         return;
     }
     // A copy: the callback may start new requests and so change the map.
-    const PendingJsCallBack pending = found->callback;
+    const PendingJsCallBack pending = *found;
     QString errorCode;
     QString errorMessage;
     const bool failed = !copilotutils::checkIpcResult(result, &errorCode, &errorMessage);
@@ -233,7 +247,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
     if (finished) {
         if (!w.finished.isEmpty())
             ailog::info(w.func, line(w.finished));
-        m_waiting.remove(taskId);
+        forget(taskId);
     }
     if (pending.jsCallBackFunc.isEmptyOrNull()) {
         ailog::warning(w.func, line(w.noCallback));

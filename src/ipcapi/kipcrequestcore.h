@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -129,15 +130,14 @@ public:
     bool isWaiting(const QString& taskId) const { return m_waiting.contains(taskId); }
 
 private:
-    struct Waiting
-    {
-        PendingJsCallBack callback;
-        QString owner;
-    };
     int finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner);
+    void forget(const QString& taskId);
 
     AnswerWording m_wording;
-    QMap<QString, Waiting> m_waiting;
+    QMap<QString, PendingJsCallBack> m_waiting;
+    // The owner of each waiting request that has one, by task id: most have none, so the
+    // entries do not carry it.
+    QHash<QString, QString> m_owners;
     bool m_closed = false;
 };
 

@@ -235,6 +235,34 @@ TEST_F(IpcRequestCoreTest, DroppingAnOwnerForgetsOnlyItsRequests)
     EXPECT_TRUE(requests.isEmpty());
 }
 
+TEST_F(IpcRequestCoreTest, AnOwnerHoldsOnlyTheRequestsItSentLast)
+{
+    // A task id that comes again is the later request's: its owner (or none) decides
+    // what an owner's drop takes, and a finished request leaves no owner behind.
+    ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));
+    const JSCallContext page = pageContext();
+    const QString a = QStringLiteral("a");
+    mirelo::VIraduzuIpcResult finished;
+    finished.values.insert(QStringLiteral("msg_finished"), true);
+
+    ASSERT_TRUE(requests.wait(QStringLiteral("t1"), PendingJsCallBack{page, function(1)}, a));
+    requests.deliver(QStringLiteral("t1"), finished);
+    ASSERT_TRUE(requests.wait(QStringLiteral("t1"), PendingJsCallBack{page, function(2)}));
+    ASSERT_TRUE(requests.wait(QStringLiteral("t2"), PendingJsCallBack{page, function(3)}, a));
+    ASSERT_TRUE(requests.wait(QStringLiteral("t2"), PendingJsCallBack{page, function(4)}));
+    ASSERT_TRUE(requests.wait(QStringLiteral("t3"), PendingJsCallBack{page, function(5)}));
+    ASSERT_TRUE(requests.wait(QStringLiteral("t3"), PendingJsCallBack{page, function(6)}, a));
+
+    requests.dropOwnedBy(a);
+    EXPECT_TRUE(requests.isWaiting(QStringLiteral("t1")));
+    EXPECT_TRUE(requests.isWaiting(QStringLiteral("t2")));
+    EXPECT_FALSE(requests.isWaiting(QStringLiteral("t3")));
+    core().calls.clear();
+    requests.deliver(QStringLiteral("t2"), finished);
+    ASSERT_EQ(core().calls.size(), 1u);
+    EXPECT_EQ(functionId(core().calls.front().function), 4);
+}
+
 TEST_F(IpcRequestCoreTest, AClosedCoreForgetsEveryRequestAndKeepsNoneAfter)
 {
     ipccore::RequestCore requests(ipccore::AnswerWording::ofHandle(QStringLiteral("CoreProbe")));

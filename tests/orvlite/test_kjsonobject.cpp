@@ -71,6 +71,37 @@ TEST(KJsonObject, MembersAreFoundAtEverySize)
     }
 }
 
+TEST(KJsonObject, AppendedMembersAreFoundLikeSetOnes)
+{
+    // Members appended without a look-up, before and after the index was first read: each
+    // is found, a later set of one replaces it in its place, a new name goes last.
+    for (int n : {3, 9, 40}) {
+        KJsonObject* object = KJsonObject::create();
+        QStringList expected;
+        for (int i = 0; i < n; ++i) {
+            object->append(QStringLiteral("k%1").arg(i), KJSVariant::fromInt(i));
+            expected.append(QStringLiteral("k%1").arg(i));
+            if (i == n / 2) {
+                EXPECT_EQ(object->getInt(QStringLiteral("k0"), -1), 0) << n;
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(object->getInt(QStringLiteral("k%1").arg(i), -1), i) << n << " k" << i;
+        EXPECT_FALSE(object->contains(QStringLiteral("k%1").arg(n))) << n;
+        object->setInt(QStringLiteral("k%1").arg(n - 1), -5);
+        object->setInt(QStringLiteral("new"), 7);
+        expected.append(QStringLiteral("new"));
+        EXPECT_EQ(keysOf(object), expected) << n;
+        EXPECT_EQ(object->getInt(QStringLiteral("k%1").arg(n - 1), 0), -5) << n;
+        EXPECT_EQ(object->getInt(QStringLiteral("new"), 0), 7) << n;
+        object->clear();
+        object->append(QStringLiteral("k1"), KJSVariant::fromInt(11));
+        EXPECT_EQ(object->getInt(QStringLiteral("k1"), 0), 11) << n;
+        EXPECT_FALSE(object->contains(QStringLiteral("k0"))) << n;
+        object->Release();
+    }
+}
+
 TEST(KJsonObject, ManyMembersAreFoundInTheirOrder)
 {
     KJsonObject* object = KJsonObject::create();

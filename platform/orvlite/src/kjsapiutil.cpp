@@ -241,8 +241,9 @@ bool KJSApiUtil::variantMapToV8JsonValue(const QVariantMap& map, IJSONValue** ou
         return false;
     orvlite::KJsonObject* object = orvlite::KJsonObject::create();
     object->reserve(map.size());
+    // A map's keys are distinct: no member needs looking up.
     for (auto it = map.cbegin(); it != map.cend(); ++it)
-        object->setValue(it.key(), ConvertQVariantToJSVariant(it.value()));
+        object->append(it.key(), ConvertQVariantToJSVariant(it.value()));
     *out = object;
     return true;
 }
@@ -301,6 +302,8 @@ KJSVariant KJSApiUtil::ConvertQVariantToJSVariant(const QVariant& value)
         return ConvertQVariantToJSVariant(value.toJsonValue().toVariant());
     case QMetaType::QByteArray:
         return KJSVariant::fromString(QString::fromUtf8(value.toByteArray()));
+    case QMetaType::QString:
+        return KJSVariant::fromString(*static_cast<const QString*>(value.constData()));
     default:
         return KJSVariant::fromString(value.toString());
     }

@@ -18,13 +18,18 @@ constexpr int kScannedMembers = 8;
 
 int KJsonObject::indexOf(const QString& name) const
 {
-    if (m_members.size() > kScannedMembers)
-        return m_index.value(name, -1);
-    for (int i = 0; i < m_members.size(); ++i) {
-        if (m_members.at(i).first == name)
-            return i;
+    const int n = m_members.size();
+    if (n <= kScannedMembers) {
+        for (int i = 0; i < n; ++i) {
+            if (m_members.at(i).first == name)
+                return i;
+        }
+        return -1;
     }
-    return -1;
+    // The index catches up with the members added since it was last read.
+    for (; m_indexed < n; ++m_indexed)
+        m_index.insert(m_members.at(m_indexed).first, m_indexed);
+    return m_index.value(name, -1);
 }
 
 KJSVariant& KJsonObject::slot(const QString& name)
@@ -33,14 +38,12 @@ KJSVariant& KJsonObject::slot(const QString& name)
     if (i >= 0)
         return m_members[i].second;
     m_members.append(qMakePair(name, KJSVariant()));
-    const int n = m_members.size();
-    if (n == kScannedMembers + 1) {
-        for (int k = 0; k < n; ++k)
-            m_index.insert(m_members.at(k).first, k);
-    } else if (n > kScannedMembers + 1) {
-        m_index.insert(name, n - 1);
-    }
     return m_members.last().second;
+}
+
+void KJsonObject::append(const QString& name, KJSVariant&& value)
+{
+    m_members.append(qMakePair(name, std::move(value)));
 }
 
 const KJSVariant* KJsonObject::find(const QString& name) const
@@ -70,6 +73,7 @@ int KJsonObject::clear()
 {
     m_members.clear();
     m_index.clear();
+    m_indexed = 0;
     return 0;
 }
 

@@ -203,10 +203,10 @@ void ServicePrivate::removeChannel(ICopilotChannel* channel)
         QMutexLocker lock(&mutex);
         owned = channels.take(channel);
         // Its answers are dropped from now on: nothing is due any more.
-        for (int i = outstanding.size() - 1; i >= 0; --i) {
-            if (owned && outstanding.at(i).channel == owned)
-                outstanding.removeAt(i);
-        }
+        if (owned)
+            outstanding.erase(std::remove_if(outstanding.begin(), outstanding.end(),
+                                             [owned](const Outstanding& o) { return o.channel == owned; }),
+                              outstanding.end());
     }
     delete owned;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QVector>
 #include <atomic>
 #include <memory>
 
@@ -52,8 +53,9 @@ public:
     QList<ReceivedRequest> received;
     QHash<ICopilotChannel*, ChannelBase*> channels;
     // In the order sent, which is the order of serials: an answer finds its request by
-    // halving (never-answered requests can be many, and every answer looks one up).
-    QList<Outstanding> outstanding;
+    // halving (never-answered requests can be many, and every answer looks one up). Held
+    // in place, not one allocation each.
+    QVector<Outstanding> outstanding;
     quint64 nextSerial = 1;
     std::atomic<bool> stopped{false};
     Worker worker;

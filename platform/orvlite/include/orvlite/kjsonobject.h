@@ -10,7 +10,8 @@
 namespace orvlite {
 
 // The host's own JSON object: members in insertion order, reference counted. Names are
-// indexed, so building and reading an object of n members takes time linear in n.
+// indexed once looked up, so building and reading an object of n members takes time
+// linear in n; an object only built and read in order never builds its index.
 class ORVLITE_API KJsonObject : public oleauto::KComObject<IJSONValue>
 {
 public:
@@ -26,6 +27,9 @@ public:
     int STDMETHODCALLTYPE setValue(const QString& name, const KJSVariant& value) override;
     // The same, taking the value over (no copy of its text or its array).
     int setValue(const QString& name, KJSVariant&& value);
+    // Adds a member whose name the object does not have yet (the keys of a map, the own
+    // names of a page object), without looking the name up.
+    void append(const QString& name, KJSVariant&& value);
     // Room for this many members, for a caller that knows how many come.
     void reserve(int members) { m_members.reserve(members); }
     void STDMETHODCALLTYPE setBool(const QString& name, bool value) override;
@@ -53,9 +57,11 @@ private:
     KJSVariant& slot(const QString& name);
 
     QVector<QPair<QString, KJSVariant>> m_members;
-    // name → position in m_members, made once the object has more members than a scan
-    // reads faster (most answers have a handful)
-    QHash<QString, int> m_index;
+    // name → position in m_members, for objects with more members than a scan reads
+    // faster (most answers have a handful); made by the first look-up, which also brings
+    // in the members added since (m_indexed of them are in)
+    mutable QHash<QString, int> m_index;
+    mutable int m_indexed = 0;
 };
 
 } // namespace orvlite
