@@ -1,12 +1,66 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
 
 // The module's log line: "__ai_copilot__>func: <Class::operation>, <level>: <message>"
 // under the tag "tessivane".
 namespace ailog {
+
+// The func of a line, widened once with what comes before it in every line: a handler
+// keeps one for each operation it logs on a frequent path.
+class Func
+{
+public:
+    Func(const QString& className, const char* operation);
+    // "__ai_copilot__>func: <Class>::<operation>, "
+    const std::wstring& lead() const { return m_lead; }
+
+private:
+    std::wstring m_lead;
+};
+
+// A part of a message, written straight into the wide line: a text, a literal, or a map as
+// its compact JSON text (json()). It refers to what it was made of, for the line's call.
+class Piece
+{
+public:
+    Piece(const QString& text) : m_kind(Text), m_text(&text) {}
+    template <std::size_t N>
+    Piece(const wchar_t (&literal)[N]) : m_kind(Literal), m_literal(literal), m_length(N - 1)
+    {
+    }
+    static Piece json(const QVariantMap& map);
+
+    // Units the piece adds to a line, about.
+    std::size_t estimate() const;
+    void appendTo(std::wstring& line) const;
+
+private:
+    enum Kind { Text, Literal, Json };
+    Piece() = default;
+    Kind m_kind = Text;
+    const QString* m_text = nullptr;
+    const wchar_t* m_literal = nullptr;
+    std::size_t m_length = 0;
+    const QVariantMap* m_map = nullptr;
+};
+
+inline Piece json(const QVariantMap& map)
+{
+    return Piece::json(map);
+}
+
 void info(const QString& func, const QString& message);
 void warning(const QString& func, const QString& message);
+// The message made of its pieces, e.g. info(func, {L"params: ", ailog::json(params)}).
+void info(const Func& func, std::initializer_list<Piece> message);
+void warning(const Func& func, std::initializer_list<Piece> message);
+
 // "<Class>::<operation>", the func of a line.
 QString qualified(const QString& className, const char* operation);
 // Copilot and chat session lines lead with their ids.

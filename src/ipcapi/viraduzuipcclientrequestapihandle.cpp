@@ -16,11 +16,6 @@ const ipccore::RequestPolicy& policy()
     return value;
 }
 
-QString func(const char* operation)
-{
-    return ailog::qualified(policy().handleName, operation);
-}
-
 // Without a channel there is no configuration to hand back, not an empty one.
 const QString& noLibraryText()
 {
@@ -90,40 +85,39 @@ int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
 {
-    ailog::info(func("getCopilotCommonConfig"), QStringLiteral("start reqeust"));
+    static const ailog::Func func(policy().handleName, "getCopilotCommonConfig");
+    ailog::info(func, {L"start reqeust"});
     DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
     if (!proxy)
         return call.fail(policy().noProxyText);
     bool available = false;
     const QVariantMap config = proxy->getCopilotCommonConfig(&available);
     if (!available) {
-        ailog::warning(func("getCopilotCommonConfig"), noLibraryText());
+        ailog::warning(func, {noLibraryText()});
         return call.fail(noLibraryText());
     }
-    ailog::info(func("getCopilotCommonConfig"),
-                QStringLiteral("copilotCommonConfig: ") + KJSApiUtil::convertQVariantMapToJsonString(config));
+    ailog::info(func, {L"copilotCommonConfig: ", ailog::json(config)});
     return answerMap(call, config);
 }
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
 {
-    ailog::info(func("getCopilotSceneConfig"), QStringLiteral("start reqeust"));
+    static const ailog::Func func(policy().handleName, "getCopilotSceneConfig");
+    ailog::info(func, {L"start reqeust"});
     if (!call.jsonArgs())
         return 1;
     DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
     if (!proxy)
         return call.fail(policy().noProxyText);
     const QVariantMap sceneSign = call.jsonMap();
-    ailog::info(func("getCopilotSceneConfig"),
-                QStringLiteral("copilotSceneSign: ") + KJSApiUtil::convertQVariantMapToJsonString(sceneSign));
+    ailog::info(func, {L"copilotSceneSign: ", ailog::json(sceneSign)});
     bool available = false;
     const QVariantMap config = proxy->getCopilotSceneConfig(sceneSign, &available);
     if (!available) {
-        ailog::warning(func("getCopilotSceneConfig"), noLibraryText());
+        ailog::warning(func, {noLibraryText()});
         return call.fail(noLibraryText());
     }
-    ailog::info(func("getCopilotSceneConfig"),
-                QStringLiteral("copilotCommonCfg: ") + KJSApiUtil::convertQVariantMapToJsonString(config));
+    ailog::info(func, {L"copilotCommonCfg: ", ailog::json(config)});
     return answerMap(call, config);
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "copilot/kcommonaihandle.h"
-#include "host/kailog.h"
 #include "host/kextensionentry.h"
 #include "host/kjobjcommonai.h"
 #include "jstestkit.h"
@@ -184,52 +183,4 @@ TEST_F(EntryTest, NativeDispatchUsesTheEmptyContext)
     EXPECT_EQ(dispatcher->events[0].context.id, -1);
     EXPECT_EQ(dispatcher->events[0].arguments.size(), 1);
     kjs::dispatchNative(nullptr, "nothing", {}); // no dispatcher: nothing happens
-}
-
-TEST(ModuleLog, LinesKeepEveryCharacter)
-{
-    // Texts of every length around the widening blocks, with pairs across a block's end;
-    // a lone surrogate reaches the logger as U+FFFD where a wide string has no room for it,
-    // and unchanged where wide characters are UTF-16 units (Windows).
-    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const bool wideIsUtf16 = sizeof(wchar_t) == sizeof(char16_t);
-    const QChar replacement(QChar::ReplacementCharacter);
-    const struct
-    {
-        QString message;
-        QString expected; // empty: the message itself
-    } rows[] = {
-        {QString(), QString()},
-        {QStringLiteral("a"), QString()},
-        {QStringLiteral("1234567"), QString()},
-        {QStringLiteral("12345678"), QString()},
-        {QStringLiteral("123456789"), QString()},
-        {QStringLiteral("12345678901234567"), QString()},
-        {QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"), QString()},
-        {pair + QStringLiteral("1234567"), QString()},
-        {QStringLiteral("1234567") + pair + QStringLiteral("x"), QString()},
-        {QStringLiteral("123456789abcdef") + pair, QString()},
-        {QStringLiteral("abc") + QChar(0xD83D), wideIsUtf16 ? QString() : QStringLiteral("abc") + replacement},
-        {QChar(0xDE00) + QStringLiteral("12345678"), wideIsUtf16 ? QString() : replacement + QStringLiteral("12345678")},
-    };
-    for (const auto& row : rows) {
-        LogCapture log;
-        ailog::info(ailog::qualified(QStringLiteral("VIraduzuHandle"), "ask"), row.message);
-        const QStringList lines = log.lines("tessivane");
-        ASSERT_EQ(lines.size(), 1);
-        EXPECT_EQ(lines[0], QStringLiteral("__ai_copilot__>func: VIraduzuHandle::ask, info: ")
-                                + (row.expected.isEmpty() ? row.message : row.expected))
-            << row.message.size();
-    }
-}
-
-TEST(ModuleLog, LinesCarryTheModuleFormat)
-{
-    LogCapture log;
-    ailog::info("VIraduzuHandle::getChatSession", "start %1 reqeust");
-    ailog::warning("X::y", ailog::chatSessionPrefix("copilot_1", "chatsession_2"));
-    const QStringList lines = log.lines("tessivane");
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], "__ai_copilot__>func: VIraduzuHandle::getChatSession, info: start %1 reqeust");
-    EXPECT_EQ(lines[1], "__ai_copilot__>func: X::y, warning: copilot_id: copilot_1, chat_session_key: chatsession_2");
 }

@@ -28,6 +28,24 @@ QString qtText(const QVariantMap& map)
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 
+// The text written both ways: as a QString, and at the end of a wide line that already
+// holds text, widened as QString::toStdWString widens.
+::testing::AssertionResult writesAsQt(const QVariantMap& map)
+{
+    const QString expected = qtText(map);
+    const QString text = orvlite::writeJson(map);
+    if (text != expected)
+        return ::testing::AssertionFailure() << "writeJson " << text.toStdString() << " instead of "
+                                             << expected.toStdString();
+    const std::wstring lead = L"copilotCommonConfig: ";
+    std::wstring line = lead;
+    orvlite::appendJson(line, map);
+    if (line != lead + expected.toStdWString())
+        return ::testing::AssertionFailure() << "appendJson " << QString::fromStdWString(line).toStdString()
+                                             << " instead of " << expected.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 QString units(std::initializer_list<ushort> list)
 {
     QString s;
@@ -175,7 +193,7 @@ TEST(JsonText, WritesMapsAsQtWrites)
         {"a name twice", twice},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(orvlite::writeJson(c.map), qtText(c.map)) << c.what;
+        EXPECT_TRUE(writesAsQt(c.map)) << c.what;
     EXPECT_EQ(KJSApiUtil::convertQVariantMapToJsonString(nested), qtText(nested));
 }
 
@@ -216,9 +234,39 @@ TEST(JsonText, WritesRandomMapsAsQtWrites)
         QVariantMap map;
         for (int n = int(random.bounded(5)); n > 0; --n)
             map.insert(text(), value(0));
-        const QString expected = qtText(map);
-        ASSERT_EQ(orvlite::writeJson(map), expected) << expected.toStdString();
+        ASSERT_TRUE(writesAsQt(map));
     }
+}
+
+// Texts are checked several units at a time: what needs escaping or joining must be found
+// at every place of a block, in texts of every length around a block's, and in texts far
+// longer than the room a line starts with.
+TEST(JsonText, WritesEveryUnitWhereverItStands)
+{
+    const ushort specials[] = {'"', '\\', '\n', 0x01, 0x1f, 0xD800, 0xDFFF, 0x7f, 0xe9, 0xFFFF};
+    for (int length = 0; length <= 19; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (ushort special : specials) {
+                QString s(length, QChar('x'));
+                s[at] = QChar(special);
+                ASSERT_TRUE(writesAsQt({{s, s}})) << length << " " << at << " " << special;
+            }
+            // A pair, and a pair cut by the text's end or by a lone unit.
+            QString s(length + 1, QChar('y'));
+            s[at] = QChar(0xD83D);
+            s[at + 1] = QChar(0xDE00);
+            ASSERT_TRUE(writesAsQt({{QStringLiteral("k"), s}})) << length << " pair at " << at;
+            ASSERT_TRUE(writesAsQt({{QStringLiteral("k"), s.left(at + 1)}})) << length << " cut pair at " << at;
+        }
+    }
+    QString big;
+    for (int i = 0; i < 20000; ++i)
+        big += QChar(ushort(i % 7 == 0 ? '"' : i % 11 == 0 ? 0xD83D : 'a' + i % 26));
+    EXPECT_TRUE(writesAsQt({{QStringLiteral("big"), big}, {big, QVariantList{big, 1, big}}}));
+    QVariantMap many;
+    for (int i = 0; i < 3000; ++i)
+        many.insert(QStringLiteral("key_%1").arg(i), QStringLiteral("value \u00e9 %1").arg(i));
+    EXPECT_TRUE(writesAsQt(many));
 }
 
 TEST(JsonText, TheHostHelpersReadThroughIt)

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace orvlite {
 
@@ -384,22 +386,28 @@ private:
 // the map's order, integers exact up to 2^53 and beyond as the double Qt makes of them,
 // numbers in Qt's shortest form, infinities and NaN as null; in texts only controls, '"',
 // the backslash and lone surrogates escaped (those as \u and four lower-case digits).
+// The units go to the end of `Store` (a UTF-16 buffer, or a wide line where wide
+// characters are code points and a surrogate pair becomes one).
+template <class Store>
 class Writer
 {
+    using Unit = typename Store::value_type;
+    using Size = decltype(std::declval<const Store&>().size());
+
 public:
+    explicit Writer(Store& out) : m_out(out), m_used(size_t(out.size())) {}
+
     bool map(const QVariantMap& map)
     {
         put('{');
         const QString* previous = nullptr;
-        for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        for (auto it = map.constBegin(), end = map.constEnd(); it != end; ++it) {
+            const QString& name = it.key();
             // A name held twice (insertMulti) is Qt's to resolve.
-            if (previous && *previous == it.key())
+            if (previous && previous->size() == name.size() && *previous == name)
                 return false;
-            if (previous)
-                put(',');
-            previous = &it.key();
-            text(it.key());
-            put(':');
+            text(name, previous ? ',' : 0, ':');
+            previous = &name;
             if (!value(it.value()))
                 return false;
         }
@@ -407,50 +415,65 @@ public:
         return true;
     }
 
-    // Exactly as long as the text: it may be kept (a request's data while it waits).
-    QString result() const { return QString(m_out.constData(), m_out.size()); }
+    // Cuts the store to what was written.
+    void finish() { m_out.resize(Size(m_used)); }
 
 private:
+    // Room for n more units; the store grows by doubling, written units stay.
+    Unit* room(size_t n)
+    {
+        if (size_t(m_out.size()) - m_used < n)
+            m_out.resize(Size(std::max(size_t(m_out.size()) * 2, m_used + n + 64)));
+        return m_out.data() + m_used;
+    }
+    void done(Unit* at) { m_used = size_t(at - m_out.data()); }
+
     bool value(const QVariant& v)
     {
+        const void* data = v.constData();
         switch (v.userType()) {
         case QMetaType::UnknownType:
         case QMetaType::Nullptr:
             put("null", 4);
             return true;
         case QMetaType::Bool:
-            if (v.toBool())
+            if (*static_cast<const bool*>(data))
                 put("true", 4);
             else
                 put("false", 5);
             return true;
         case QMetaType::Int:
+            integer(*static_cast<const int*>(data));
+            return true;
         case QMetaType::UInt:
+            integer(*static_cast<const uint*>(data));
+            return true;
         case QMetaType::LongLong:
-            integer(v.toLongLong());
+            integer(*static_cast<const qlonglong*>(data));
             return true;
         case QMetaType::ULongLong:
+            number(double(*static_cast<const qulonglong*>(data)));
+            return true;
         case QMetaType::Float:
+            number(double(*static_cast<const float*>(data)));
+            return true;
         case QMetaType::Double:
-            number(v.toDouble());
+            number(*static_cast<const double*>(data));
             return true;
         case QMetaType::QString:
-            text(*static_cast<const QString*>(v.constData()));
+            text(*static_cast<const QString*>(data), 0, 0);
             return true;
         case QMetaType::QStringList: {
             put('[');
-            const auto& list = *static_cast<const QStringList*>(v.constData());
-            for (int i = 0; i < list.size(); ++i) {
-                if (i)
-                    put(',');
-                text(list.at(i));
-            }
+            const auto& list = *static_cast<const QStringList*>(data);
+            for (int i = 0; i < list.size(); ++i)
+                text(list.at(i), i ? ',' : 0, 0);
             put(']');
             return true;
         }
         case QMetaType::QVariantList: {
             put('[');
-            const auto& list = *static_cast<const QVariantList*>(v.constData());
+            const auto& list = *static_cast<const QVariantList*>(data);
             for (int i = 0; i < list.size(); ++i) {
                 if (i)
                     put(',');
@@ -461,7 +484,7 @@ private:
             return true;
         }
         case QMetaType::QVariantMap:
-            return map(*static_cast<const QVariantMap*>(v.constData()));
+            return map(*static_cast<const QVariantMap*>(data));
         default:
             return false;
         }
@@ -483,7 +506,7 @@ private:
         } while (rest);
         if (n < 0)
             digits[--at] = '-';
-        put(digits + at, int(sizeof digits) - at);
+        put(digits + at, size_t(int(sizeof digits) - at));
     }
 
     void number(double d)
@@ -496,74 +519,146 @@ private:
         const double magnitude = std::abs(d);
         const bool integral = magnitude < 18446744073709551616.0 && double(quint64(magnitude)) == magnitude;
         const QByteArray text = QByteArray::number(d, integral ? 'f' : 'g', QLocale::FloatingPointShortest);
-        put(text.constData(), text.size());
+        put(text.constData(), size_t(text.size()));
     }
 
-    void text(const QString& s)
+    static bool plain(char16_t u) { return u >= 0x20 && u != '"' && u != '\\' && (u & 0xF800) != 0xD800; }
+
+    static constexpr int kBlock = 8;
+
+    // Copies a block of units, checking them all at once (the compiler does several at a
+    // time); nonzero when one needs care.
+    static unsigned block(Unit* o, const char16_t* p)
     {
-        put('"');
-        const QChar* const begin = s.constData();
-        const QChar* const end = begin + s.size();
-        const QChar* run = begin; // start of the characters not yet written
-        for (const QChar* p = begin; p < end; ++p) {
-            const ushort u = p->unicode();
-            if (u >= 0x20 && u != '"' && u != '\\' && !QChar::isSurrogate(u))
-                continue;
-            if (QChar::isHighSurrogate(u) && p + 1 < end && p[1].isLowSurrogate()) {
-                ++p;
+        unsigned special = 0;
+        for (int k = 0; k < kBlock; ++k) {
+            o[k] = Unit(p[k]);
+            special |= unsigned(!plain(p[k]));
+        }
+        return special;
+    }
+
+    // The text in quotes, with `before` and `after` around it (0: none).
+    void text(const QString& s, char before, char after)
+    {
+        const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+        const char16_t* const end = p + s.size();
+        // Room for the text as it is and a block beyond it; escapes ask for more where they
+        // come.
+        Unit* o = room(size_t(s.size()) + 4 + kBlock);
+        if (before)
+            *o++ = Unit(before);
+        *o++ = Unit('"');
+        while (p < end) {
+            const int n = int(std::min<ptrdiff_t>(end - p, kBlock));
+            unsigned special;
+            if (n == kBlock) {
+                special = block(o, p);
+            } else {
+                // The last units, checked as a block filled up with plain ones.
+                char16_t last[kBlock] = {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a'};
+                for (int k = 0; k < n; ++k)
+                    last[k] = p[k];
+                special = block(o, last);
+            }
+            if (!special) {
+                p += n;
+                o += n;
                 continue;
             }
-            m_out.append(run, int(p - run));
-            run = p + 1;
-            escape(u);
+            for (const char16_t* const stop = p + n; p < stop; ++p) {
+                const char16_t u = *p;
+                if (plain(u)) {
+                    *o++ = Unit(u);
+                } else if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
+                    if constexpr (sizeof(Unit) > sizeof(char16_t)) {
+                        *o++ = Unit(QChar::surrogateToUcs4(u, p[1]));
+                    } else {
+                        *o++ = Unit(u);
+                        *o++ = Unit(p[1]);
+                    }
+                    ++p;
+                } else {
+                    done(o);
+                    o = escape(room(size_t(end - p) + 8 + kBlock), u);
+                }
+            }
         }
-        m_out.append(run, int(end - run));
-        put('"');
+        *o++ = Unit('"');
+        if (after)
+            *o++ = Unit(after);
+        done(o);
     }
 
-    void escape(ushort u)
+    static Unit* escape(Unit* o, char16_t u)
     {
         static const char hex[] = "0123456789abcdef";
-        char e[6] = {'\\', 0};
-        int n = 2;
+        *o++ = Unit('\\');
         switch (u) {
-        case '"': e[1] = '"'; break;
-        case '\\': e[1] = '\\'; break;
-        case '\b': e[1] = 'b'; break;
-        case '\f': e[1] = 'f'; break;
-        case '\n': e[1] = 'n'; break;
-        case '\r': e[1] = 'r'; break;
-        case '\t': e[1] = 't'; break;
+        case '"': *o++ = Unit('"'); break;
+        case '\\': *o++ = Unit('\\'); break;
+        case '\b': *o++ = Unit('b'); break;
+        case '\f': *o++ = Unit('f'); break;
+        case '\n': *o++ = Unit('n'); break;
+        case '\r': *o++ = Unit('r'); break;
+        case '\t': *o++ = Unit('t'); break;
         default:
-            e[1] = 'u';
-            e[2] = hex[(u >> 12) & 0xf];
-            e[3] = hex[(u >> 8) & 0xf];
-            e[4] = hex[(u >> 4) & 0xf];
-            e[5] = hex[u & 0xf];
-            n = 6;
+            *o++ = Unit('u');
+            *o++ = Unit(hex[(u >> 12) & 0xf]);
+            *o++ = Unit(hex[(u >> 8) & 0xf]);
+            *o++ = Unit(hex[(u >> 4) & 0xf]);
+            *o++ = Unit(hex[u & 0xf]);
         }
-        put(e, n);
+        return o;
     }
 
-    void put(char c) { m_out.append(QLatin1Char(c)); }
-    void put(const char* text, int n)
+    void put(char c)
     {
-        for (int i = 0; i < n; ++i)
-            m_out.append(QLatin1Char(text[i]));
+        Unit* o = room(1);
+        *o++ = Unit(c);
+        done(o);
+    }
+    void put(const char* ascii, size_t n)
+    {
+        Unit* o = room(n);
+        for (size_t i = 0; i < n; ++i)
+            *o++ = Unit(ascii[i]);
+        done(o);
     }
 
-    // Written here first: QString's appends each check for sharing and room.
-    QVarLengthArray<QChar, 512> m_out;
+    Store& m_out;
+    size_t m_used; // units of the store written so far
 };
+
+QString qtJson(const QVariantMap& map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
 
 } // namespace
 
 QString writeJson(const QVariantMap& map)
 {
-    Writer writer;
-    if (writer.map(map))
-        return writer.result();
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+    // Written here first: QString's appends each check for sharing and room. The answer is
+    // exactly as long as the text: it may be kept (a request's data while it waits).
+    QVarLengthArray<char16_t, 512> out;
+    Writer<decltype(out)> writer(out);
+    if (!writer.map(map))
+        return qtJson(map);
+    writer.finish();
+    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
+}
+
+void appendJson(std::wstring& line, const QVariantMap& map)
+{
+    const size_t at = line.size();
+    Writer<std::wstring> writer(line);
+    if (writer.map(map)) {
+        writer.finish();
+        return;
+    }
+    line.resize(at);
+    line += qtJson(map).toStdWString();
 }
 
 QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)

@@ -7,7 +7,7 @@
 // How module values reach a page:
 // - undefined, null, booleans, numbers, strings as themselves; JSON objects (IJSONValue)
 //   as plain objects, arrays (SAFEARRAY of VARIANT) as arrays;
-// - extension objects as objects whose members the module resolves (a Proxy): they print
+// - extension objects as objects whose members the module resolves on each access: they print
 //   as their class ("[object Copilot]", Symbol.toStringTag "Copilot"), list their member
 //   table to Object.keys, `in` and for-in, and answer undefined for unknown keys;
 // - a call whose handler wrote the error value (non-zero status, error text) throws an
@@ -112,16 +112,20 @@ private:
     IJSExtentionObject* unwrapObject(const QJSValue& value);
     KJSVariant holdFunction(const QJSValue& function);
     void dropFunction(KQjsFunction* function);
+    // A page object is gone while the engine runs: its object's reference goes from the
+    // event loop (or with the page), not from inside the collector.
+    void deferRelease(IJSExtentionObject* object);
+    void releaseDeferred();
 
     KQjsCore* m_core;
     qint32 m_pageId;
     QString m_viewId;
     QJSEngine* m_engine = nullptr;
-    QJSValue m_prelude;
     // The live holders of the page's functions, in any order (each knows its place).
     QVector<KQjsFunction*> m_functions;
     // Process-wide objects keep one wrapper per page, so a page sees one identity.
     QHash<IJSExtentionObject*, QJSValue> m_singletons;
+    QVector<IJSExtentionObject*> m_releases;
     bool m_closing = false;
 };
 

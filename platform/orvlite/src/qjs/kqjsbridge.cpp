@@ -2,6 +2,13 @@
 
 #include <QJSEngine>
 
+#include <private/qjsvalue_p.h>
+#include <private/qv4identifiertable_p.h>
+#include <private/qv4lookup_p.h>
+#include <private/qv4mm_p.h>
+#include <private/qv4symbol_p.h>
+
+#include <exception>
 #include <vector>
 
 namespace orvlite {
@@ -18,30 +25,25 @@ KQjsObjectBridge::~KQjsObjectBridge()
         m_object->Release();
 }
 
-KQjsObjectBridge::Member KQjsObjectBridge::member(const QString& key)
+void KQjsObjectBridge::release(KQjsObjectBridge* bridge)
 {
-    auto cached = m_members.constFind(key);
-    if (cached != m_members.constEnd())
-        return cached.value();
-    Member found;
-    KQjsCore* core = m_page ? m_page->core() : nullptr;
-    if (core && m_object) {
-        const KJSPageMember m = pageMember(core->registry(), m_object, key);
-        found.id = m.id;
-        found.kind = m.kind;
+    KQjsPage* page = bridge->m_page;
+    if (page && page->engine() && bridge->m_object) {
+        page->deferRelease(bridge->m_object);
+        bridge->m_object = nullptr;
     }
-    m_members.insert(key, found);
-    return found;
+    delete bridge;
 }
 
-int KQjsObjectBridge::kind(const QString& key)
+KJSPageMember KQjsObjectBridge::member(const QString& key)
 {
-    return member(key).kind;
+    KQjsCore* core = m_page ? m_page->core() : nullptr;
+    return core ? pageMember(core->registry(), m_object, key) : KJSPageMember();
 }
 
-QStringList KQjsObjectBridge::members()
+QVector<QString> KQjsObjectBridge::members()
 {
-    QStringList names;
+    QVector<QString> names;
     KQjsCore* core = m_page ? m_page->core() : nullptr;
     if (core && m_object) {
         for (const auto& member : pageMembers(core->registry(), m_object))
@@ -50,63 +52,60 @@ QStringList KQjsObjectBridge::members()
     return names;
 }
 
-QString KQjsObjectBridge::className() const
-{
-    return pageClassName(m_object);
-}
-
-QJSValue KQjsObjectBridge::answer(int status, const KJSVariant& result, const KJSVariant& error)
+QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int status, const KJSVariant& result,
+                                            const KJSVariant& error)
 {
     if (!m_page)
-        return QJSValue();
+        return QV4::Encode::undefined();
     QString message;
-    if (pageThrows(status, error, &message)) {
-        m_page->engine()->throwError(message);
-        return QJSValue();
-    }
-    return m_page->toScript(result);
+    if (pageThrows(status, error, &message))
+        return engine->throwError(message);
+    const QJSValue value = m_page->toScript(result);
+    return QJSValuePrivate::convertedToValue(engine, value);
 }
 
-QJSValue KQjsObjectBridge::get(const QString& key)
+QV4::ReturnedValue KQjsObjectBridge::get(QV4::ExecutionEngine* engine, int id)
 {
-    const Member m = member(key);
-    if (!m_page || m.kind != 1)
-        return QJSValue();
+    if (!m_page || !m_object)
+        return QV4::Encode::undefined();
     const JSCallContext context = m_page->context();
     KJSVariant hostValue, result, error;
-    const int status = m_object->getProperty(&context, m.id, &hostValue, &result, &error);
-    return answer(status, result, error);
+    const int status = m_object->getProperty(&context, id, &hostValue, &result, &error);
+    return answer(engine, status, result, error);
 }
 
-QJSValue KQjsObjectBridge::call(const QString& key, const QJSValue& arguments, int count)
+QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, const QV4::Value* argv, int argc)
 {
-    const Member m = member(key);
-    if (!m_page || m.kind != 2)
-        return QJSValue();
+    if (!m_page || !m_object)
+        return QV4::Encode::undefined();
     std::vector<KJSVariant> items;
-    items.reserve(size_t(qMax(count, 0)));
-    for (int i = 0; i < count; ++i)
-        items.push_back(m_page->fromScript(arguments.property(quint32(i))));
+    items.reserve(size_t(qMax(argc, 0)));
+    for (int i = 0; i < argc; ++i) {
+        QJSValue argument;
+        QJSValuePrivate::setValue(&argument, engine, argv[i]);
+        items.push_back(m_page->fromScript(argument));
+    }
     JSApiArguments args;
     args.count = qint32(items.size());
     args.items = items.empty() ? nullptr : items.data();
     const JSCallContext context = m_page->context();
     KJSVariant hostValue, result, error;
-    const int status = m_object->callMethod(&context, m.id, &args, &result, &hostValue, &error);
-    return answer(status, result, error);
+    const int status = m_object->callMethod(&context, id, &args, &result, &hostValue, &error);
+    return answer(engine, status, result, error);
 }
 
-void KQjsObjectBridge::set(const QString& key, const QJSValue& value)
+void KQjsObjectBridge::set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value)
 {
     // The module registers no setters; a page's write reaches the object and is
     // otherwise ignored, as on a frozen host object.
-    const Member m = member(key);
-    if (!m_page || m.id <= 0)
+    if (!m_page || !m_object || id <= 0)
         return;
+    QJSValue written;
+    QJSValuePrivate::setValue(&written, engine, value);
     const JSCallContext context = m_page->context();
-    KJSVariant converted = m_page->fromScript(value);
+    KJSVariant converted = m_page->fromScript(written);
     KJSVariant error;
-    m_object->setProperty(&context, m.id, &converted, &error);
+    m_object->setProperty(&context, id, &converted, &error);
 }
 
 bool KQjsFunction::answers(REFIID riid) const
@@ -126,3 +125,256 @@ KQjsFunction* KQjsFunction::of(const VARIANT& value)
 }
 
 } // namespace orvlite
+
+namespace QV4 {
+
+DEFINE_OBJECT_VTABLE(KQjsModuleObject);
+DEFINE_OBJECT_VTABLE(KQjsMemberFunction);
+
+namespace {
+
+// What a native entry answers when C++ below it throws: the page sees an Error, the
+// engine's frames see no exception.
+template <class Work>
+ReturnedValue barrier(ExecutionEngine* engine, Work work)
+{
+    try {
+        return work();
+    } catch (const std::exception& e) {
+        return engine->throwError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return engine->throwError(QStringLiteral("unknown exception"));
+    }
+}
+
+const KQjsMemberFunction* asMember(const Value& value, int kind)
+{
+    const KQjsMemberFunction* f = value.as<KQjsMemberFunction>();
+    return f && f->d()->kind == kind ? f : nullptr;
+}
+
+bool isMember(const Value& value)
+{
+    const KQjsMemberFunction* f = value.as<KQjsMemberFunction>();
+    return f && f->d()->kind != KQjsMemberFunction::Describer;
+}
+
+// The member names in table order, each with its descriptor.
+struct KQjsMemberKeys final : OwnPropertyKeyIterator
+{
+    explicit KQjsMemberKeys(QVector<QString> keys) : names(std::move(keys)) {}
+
+    PropertyKey next(const Object* o, Property* pd, PropertyAttributes* attrs) override
+    {
+        if (!o || index >= names.size())
+            return PropertyKey::invalid();
+        Scope scope(o->engine());
+        ScopedPropertyKey key(scope, scope.engine->identifierTable->asPropertyKey(names.at(index++)));
+        if (pd || attrs) {
+            ScopedProperty p(scope);
+            const PropertyAttributes a = const_cast<Object*>(o)->getOwnProperty(key, pd ? pd : p);
+            if (attrs)
+                *attrs = a;
+        }
+        return key;
+    }
+
+    QVector<QString> names;
+    int index = 0;
+};
+
+} // namespace
+
+void Heap::KQjsModuleObject::init(orvlite::KQjsObjectBridge* b)
+{
+    Object::init();
+    bridge = b;
+}
+
+void Heap::KQjsModuleObject::destroy()
+{
+    if (bridge)
+        orvlite::KQjsObjectBridge::release(bridge);
+    bridge = nullptr;
+    Object::destroy();
+}
+
+void Heap::KQjsMemberFunction::init(QV4::ExecutionContext* scope, QV4::String* name, const QV4::Object* o,
+                                    int memberId, int memberKind)
+{
+    owner.set(scope->engine(), static_cast<Heap::KQjsModuleObject*>(o->d()));
+    id = memberId;
+    kind = memberKind;
+    FunctionObject::init(scope, name);
+}
+
+ReturnedValue KQjsModuleObject::create(ExecutionEngine* engine, orvlite::KQjsObjectBridge* bridge)
+{
+    Scope scope(engine);
+    Scoped<KQjsModuleObject> object(scope, engine->memoryManager->allocate<KQjsModuleObject>(bridge));
+    ScopedObject members(scope, engine->newObject());
+    object->d()->members.set(engine, members->d());
+    return object.asReturnedValue();
+}
+
+ReturnedValue KQjsModuleObject::entry(PropertyKey key) const
+{
+    if (!key.isStringOrSymbol())
+        return Encode::undefined(); // no member is named by an index
+    Heap::Object* map = d()->members;
+    const InternalClassEntry found = map->internalClass->find(key);
+    if (found.isValid())
+        return map->propertyData(found.index)->asReturnedValue();
+
+    Scope scope(engine());
+    ScopedValue value(scope);
+    orvlite::KQjsObjectBridge* bridge = d()->bridge;
+    if (!key.isString()) {
+        if (key == scope.engine->symbol_toStringTag()->propertyKey()) {
+            value = scope.engine->newString(bridge ? bridge->className() : QStringLiteral("Object"));
+        } else if (key == scope.engine->symbol_toPrimitive()->propertyKey()) {
+            ScopedString name(scope, scope.engine->id_toString());
+            value = scope.engine->memoryManager->allocate<KQjsMemberFunction>(
+                scope.engine->rootContext(), name.getPointer(), this, 0, int(KQjsMemberFunction::Describer));
+        }
+    } else {
+        const QString name = key.toQString();
+        const orvlite::KJSPageMember member = bridge ? bridge->member(name) : orvlite::KJSPageMember();
+        if (member.kind == orvlite::KJSPageProperty || member.kind == orvlite::KJSPageMethod) {
+            ScopedString functionName(scope, scope.engine->newString(name));
+            const int kind = member.kind == orvlite::KJSPageProperty ? KQjsMemberFunction::Getter : KQjsMemberFunction::Method;
+            value = scope.engine->memoryManager->allocate<KQjsMemberFunction>(scope.engine->rootContext(),
+                                                                             functionName.getPointer(), this,
+                                                                             member.id, kind);
+        } else if (key == scope.engine->id_toString()->propertyKey()) {
+            // Printing as its class: the same describer as Symbol.toPrimitive.
+            value = entry(scope.engine->symbol_toPrimitive()->propertyKey());
+        }
+    }
+    ScopedObject members(scope, d()->members);
+    ScopedStringOrSymbol name(scope, key.asStringOrSymbol());
+    members->insertMember(name, value);
+    return value->asReturnedValue();
+}
+
+ReturnedValue KQjsModuleObject::memberFunction(const QString& name) const
+{
+    Scope scope(engine());
+    ScopedString key(scope, scope.engine->newIdentifier(name));
+    ScopedValue value(scope, entry(key->toPropertyKey()));
+    return isMember(value) ? value->asReturnedValue() : Encode::undefined();
+}
+
+ReturnedValue KQjsModuleObject::virtualGet(const Managed* m, PropertyKey id, const Value*, bool* hasProperty)
+{
+    const auto* o = static_cast<const KQjsModuleObject*>(m);
+    Scope scope(o->engine());
+    ScopedValue value(scope, o->entry(id));
+    if (hasProperty)
+        *hasProperty = isMember(value);
+    if (const KQjsMemberFunction* getter = asMember(value, KQjsMemberFunction::Getter)) {
+        orvlite::KQjsObjectBridge* bridge = o->d()->bridge;
+        const int member = getter->d()->id;
+        return barrier(scope.engine, [&] { return bridge->get(scope.engine, member); });
+    }
+    return value->asReturnedValue();
+}
+
+bool KQjsModuleObject::virtualPut(Managed* m, PropertyKey id, const Value& value, Value* receiver)
+{
+    auto* o = static_cast<KQjsModuleObject*>(m);
+    Scope scope(o->engine());
+    ScopedValue entry(scope, o->entry(id));
+    if (const KQjsMemberFunction* f = entry->as<KQjsMemberFunction>(); f && isMember(entry)) {
+        orvlite::KQjsObjectBridge* bridge = o->d()->bridge;
+        const int member = f->d()->id;
+        barrier(scope.engine, [&] {
+            bridge->set(scope.engine, member, value);
+            return Encode::undefined();
+        });
+        return !scope.engine->hasException;
+    }
+    // A page object that inherits from this one gets what the page writes to it.
+    const Object* r = receiver ? receiver->as<Object>() : nullptr;
+    if (r && r->d() != o->d())
+        return Object::virtualPut(m, id, value, receiver);
+    return true; // ignored, as a write of a member is
+}
+
+bool KQjsModuleObject::virtualDeleteProperty(Managed* m, PropertyKey id)
+{
+    auto* o = static_cast<KQjsModuleObject*>(m);
+    Scope scope(o->engine());
+    ScopedValue entry(scope, o->entry(id));
+    return !isMember(entry);
+}
+
+bool KQjsModuleObject::virtualHasProperty(const Managed* m, PropertyKey id)
+{
+    const auto* o = static_cast<const KQjsModuleObject*>(m);
+    Scope scope(o->engine());
+    ScopedValue entry(scope, o->entry(id));
+    return isMember(entry);
+}
+
+PropertyAttributes KQjsModuleObject::virtualGetOwnProperty(const Managed* m, PropertyKey id, Property* p)
+{
+    const auto* o = static_cast<const KQjsModuleObject*>(m);
+    Scope scope(o->engine());
+    ScopedValue entry(scope, o->entry(id));
+    if (!isMember(entry))
+        return Attr_Invalid;
+    // Methods as read-only values; properties as getters, so listing reads none.
+    const bool getter = asMember(entry, KQjsMemberFunction::Getter);
+    if (p) {
+        p->value = entry;
+        p->set = Encode::undefined();
+    }
+    return getter ? PropertyAttributes(Attr_Accessor) : PropertyAttributes(Attr_NotWritable);
+}
+
+bool KQjsModuleObject::virtualDefineOwnProperty(Managed*, PropertyKey, const Property*, PropertyAttributes)
+{
+    return false; // the member table is the object's only property list
+}
+
+OwnPropertyKeyIterator* KQjsModuleObject::virtualOwnPropertyKeys(const Object* m, Value* target)
+{
+    *target = *m;
+    orvlite::KQjsObjectBridge* bridge = static_cast<const KQjsModuleObject*>(m)->d()->bridge;
+    return new KQjsMemberKeys(bridge ? bridge->members() : QVector<QString>());
+}
+
+ReturnedValue KQjsModuleObject::virtualResolveLookupGetter(const Object* object, ExecutionEngine* engine, Lookup* lookup)
+{
+    // Nothing of the object is in its internal class: every read asks the object.
+    lookup->getter = Lookup::getterFallback;
+    return lookup->getter(lookup, engine, *object);
+}
+
+bool KQjsModuleObject::virtualResolveLookupSetter(Object* object, ExecutionEngine* engine, Lookup* lookup,
+                                                   const Value& value)
+{
+    lookup->setter = Lookup::setterFallback;
+    return lookup->setter(lookup, engine, *object, value);
+}
+
+ReturnedValue KQjsMemberFunction::virtualCall(const FunctionObject* f, const Value*, const Value* argv, int argc)
+{
+    const auto* function = static_cast<const KQjsMemberFunction*>(f);
+    ExecutionEngine* engine = function->engine();
+    Heap::KQjsModuleObject* owner = function->d()->owner;
+    orvlite::KQjsObjectBridge* bridge = owner->bridge;
+    const int id = function->d()->id;
+    switch (function->d()->kind) {
+    case Method:
+        return barrier(engine, [&] { return bridge->call(engine, id, argv, argc); });
+    case Getter:
+        return barrier(engine, [&] { return bridge->get(engine, id); });
+    default:
+        return engine->newString(QStringLiteral("[object %1]").arg(bridge ? bridge->className() : QStringLiteral("Object")))
+            ->asReturnedValue();
+    }
+}
+
+} // namespace QV4

@@ -1,55 +1,58 @@
 #pragma once
 
 // What stands between a page and one extension object or one page function.
+//
+// A module object on a page is an object type of the engine's own: its members are the
+// object's member table, answered by the object itself on every access (no property of
+// it is stored), its methods and getters native functions that call the object without
+// any script or meta-object dispatch in between.
 
-#include <QHash>
 #include <QJSValue>
-#include <QObject>
 #include <QPointer>
-#include <QStringList>
+#include <QString>
+#include <QVector>
+
+#include <private/qv4functionobject_p.h>
+#include <private/qv4object_p.h>
 
 #include <oleauto/kcomobject.h>
 #include <orvlite/qjscore.h>
 
 namespace orvlite {
 
-// The page side of one extension object: the page's Proxy calls these. Owned by the
-// engine (JavaScript ownership), so the object's reference goes when the page's last
-// wrapper is collected, or with the engine.
-class KQjsObjectBridge : public QObject
+// The C++ side of one page object of an extension object: its page and one reference to
+// the object, given back when the page object is collected (or with the engine).
+class KQjsObjectBridge
 {
-    Q_OBJECT
 public:
     KQjsObjectBridge(KQjsPage* page, IJSExtentionObject* object);
-    ~KQjsObjectBridge() override;
+    ~KQjsObjectBridge();
+    KQjsObjectBridge(const KQjsObjectBridge&) = delete;
+    KQjsObjectBridge& operator=(const KQjsObjectBridge&) = delete;
 
     IJSExtentionObject* object() const { return m_object; }
+    KQjsPage* page() const { return m_page; }
 
-    // 0 unknown, 1 property, 2 method.
-    Q_INVOKABLE int kind(const QString& key);
+    KJSPageMember member(const QString& key);
     // The names of the object's member table, each once, in table order.
-    Q_INVOKABLE QStringList members();
-    // The object's class as a page author knows it: its implementation's type name
-    // without namespaces and without the module's "KJObj" prefix ("Copilot").
-    Q_INVOKABLE QString className() const;
-    Q_INVOKABLE QJSValue get(const QString& key);
-    // The first `count` elements of `arguments` are the call's arguments.
-    Q_INVOKABLE QJSValue call(const QString& key, const QJSValue& arguments, int count);
-    Q_INVOKABLE void set(const QString& key, const QJSValue& value);
+    QVector<QString> members();
+    QString className() const { return pageClassName(m_object); }
+
+    // A call's answer by the presentation rules: a written error throws on the engine.
+    QV4::ReturnedValue get(QV4::ExecutionEngine* engine, int id);
+    QV4::ReturnedValue call(QV4::ExecutionEngine* engine, int id, const QV4::Value* argv, int argc);
+    void set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value);
+
+    // The page object is gone: the reference goes now, or from the event loop while the
+    // engine runs (the collector may be sweeping, and the object's end may run module code).
+    static void release(KQjsObjectBridge* bridge);
 
 private:
-    struct Member
-    {
-        int id = -1;
-        int kind = 0;
-    };
-    Member member(const QString& key);
-    // The call's value by the presentation rules: a written error throws.
-    QJSValue answer(int status, const KJSVariant& result, const KJSVariant& error);
+    QV4::ReturnedValue answer(QV4::ExecutionEngine* engine, int status, const KJSVariant& result,
+                              const KJSVariant& error);
 
     QPointer<KQjsPage> m_page;
     IJSExtentionObject* m_object;
-    QHash<QString, Member> m_members;
 };
 
 // A page function as the module holds it: the holder keeps the function, and its page a
@@ -85,3 +88,68 @@ private:
 };
 
 } // namespace orvlite
+
+// The engine's types must live in its namespaces (its declaration macros name them so).
+namespace QV4 {
+struct KQjsModuleObject;
+namespace Heap {
+
+// `members` maps each key the page used to what it names: a method or getter function of
+// this object, the describer, the class name (Symbol.toStringTag), or undefined.
+#define KQjsModuleObjectMembers(class, Member) \
+    Member(class, NoMark, orvlite::KQjsObjectBridge*, bridge) \
+    Member(class, Pointer, Object*, members)
+
+DECLARE_HEAP_OBJECT(KQjsModuleObject, Object)
+{
+    DECLARE_MARKOBJECTS(KQjsModuleObject)
+    void init(orvlite::KQjsObjectBridge* b);
+    void destroy();
+};
+
+#define KQjsMemberFunctionMembers(class, Member) \
+    Member(class, Pointer, KQjsModuleObject*, owner) \
+    Member(class, NoMark, int, id) \
+    Member(class, NoMark, int, kind)
+
+DECLARE_HEAP_OBJECT(KQjsMemberFunction, FunctionObject)
+{
+    DECLARE_MARKOBJECTS(KQjsMemberFunction)
+    void init(QV4::ExecutionContext* scope, QV4::String* name, const QV4::Object* o, int memberId, int memberKind);
+};
+
+} // namespace Heap
+
+struct KQjsModuleObject : Object
+{
+    V4_OBJECT2(KQjsModuleObject, Object)
+    V4_NEEDS_DESTROY
+
+    // The page object of an extension object; process-wide objects keep theirs per page.
+    static ReturnedValue create(ExecutionEngine* engine, orvlite::KQjsObjectBridge* bridge);
+    // What the key names on this object (see the members map above), resolved once.
+    ReturnedValue entry(PropertyKey key) const;
+    // The functions a page calls for a member: its method, or its getter.
+    ReturnedValue memberFunction(const QString& name) const;
+
+    static ReturnedValue virtualGet(const Managed* m, PropertyKey id, const Value* receiver, bool* hasProperty);
+    static bool virtualPut(Managed* m, PropertyKey id, const Value& value, Value* receiver);
+    static bool virtualDeleteProperty(Managed* m, PropertyKey id);
+    static bool virtualHasProperty(const Managed* m, PropertyKey id);
+    static PropertyAttributes virtualGetOwnProperty(const Managed* m, PropertyKey id, Property* p);
+    static bool virtualDefineOwnProperty(Managed* m, PropertyKey id, const Property* p, PropertyAttributes attrs);
+    static OwnPropertyKeyIterator* virtualOwnPropertyKeys(const Object* m, Value* target);
+    static ReturnedValue virtualResolveLookupGetter(const Object* object, ExecutionEngine* engine, Lookup* lookup);
+    static bool virtualResolveLookupSetter(Object* object, ExecutionEngine* engine, Lookup* lookup, const Value& value);
+};
+
+struct KQjsMemberFunction : FunctionObject
+{
+    V4_OBJECT2(KQjsMemberFunction, FunctionObject)
+
+    enum Kind { Method, Getter, Describer };
+
+    static ReturnedValue virtualCall(const FunctionObject* f, const Value* thisObject, const Value* argv, int argc);
+};
+
+} // namespace QV4

@@ -1,29 +1,19 @@
 #include <orvlite/qjscore.h>
 
-#include <QFile>
 #include <QJSEngine>
-#include <QQmlEngine>
+
+#include <private/qjsvalue_p.h>
+#include <private/qv4jscall_p.h>
 
 #include "kqjsbridge.h"
 #include "kqjsconvert.h"
 
 namespace orvlite {
 
-namespace {
-
-QString preludeText()
-{
-    QFile file(QStringLiteral(":/orvlite/qjs/prelude.js"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-} // namespace
-
 KQjsPage::KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId)
     : m_core(core), m_pageId(pageId), m_viewId(viewId), m_engine(new QJSEngine)
 {
     m_engine->installExtensions(QJSEngine::GarbageCollectionExtension);
-    m_prelude = m_engine->evaluate(preludeText(), QStringLiteral("<host>"));
 }
 
 KQjsPage::~KQjsPage()
@@ -32,16 +22,33 @@ KQjsPage::~KQjsPage()
     if (m_core)
         m_core->pageGone(this);
     m_singletons.clear();
-    m_prelude = QJSValue();
     for (KQjsFunction* function : qAsConst(m_functions)) {
         function->m_page = nullptr;
         function->m_function = QJSValue();
     }
     m_functions.clear();
-    // The engine owns the bridges; deleting it releases every object the page held.
+    // The engine owns the page objects; deleting it releases every object the page held.
     QJSEngine* engine = m_engine;
     m_engine = nullptr;
     delete engine;
+    releaseDeferred();
+}
+
+void KQjsPage::deferRelease(IJSExtentionObject* object)
+{
+    if (m_releases.isEmpty())
+        QMetaObject::invokeMethod(this, &KQjsPage::releaseDeferred, Qt::QueuedConnection);
+    m_releases.append(object);
+}
+
+void KQjsPage::releaseDeferred()
+{
+    // A release may run module code that drops more page objects.
+    while (!m_releases.isEmpty()) {
+        const QVector<IJSExtentionObject*> releases = std::exchange(m_releases, {});
+        for (IJSExtentionObject* object : releases)
+            object->Release();
+    }
 }
 
 JSCallContext KQjsPage::context() const
@@ -99,17 +106,33 @@ QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments
         *threw = false;
     if (!m_engine || !function.isCallable())
         return QJSValue();
-    QJSValue list = m_engine->newArray(uint(arguments.size()));
+    // Called on the engine itself: a thrown value is told from a returned one, and nothing
+    // the page put in place of Function.prototype.apply takes part.
+    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QV4::Scope scope(v4);
+    QV4::ScopedFunctionObject callee(scope, QJSValuePrivate::convertedToValue(v4, function));
+    if (!callee)
+        return QJSValue();
+    QV4::JSCallData call(scope, arguments.size());
+    *call->thisObject = QV4::Encode::undefined();
     for (int i = 0; i < arguments.size(); ++i)
-        list.setProperty(quint32(i), arguments.at(i));
-    const QJSValue outcome = m_prelude.property(QStringLiteral("invoke")).call({function, list});
-    if (outcome.isError() || outcome.property(QStringLiteral("thrown")).toBool()) {
+        call->args[i] = QJSValuePrivate::convertedToValue(v4, arguments.at(i));
+    QV4::ScopedValue result(scope, callee->call(call));
+    QV4::ScopedValue error(scope);
+    const bool thrown = v4->hasException;
+    if (thrown)
+        error = v4->catchException();
+    // A script stopped from outside (the host's time-out) ends as the engine's own calls do.
+    const bool interrupted = v4->isInterrupted.loadAcquire();
+    if (interrupted)
+        error = v4->newErrorObject(QStringLiteral("Interrupted"));
+    if (thrown || interrupted) {
         if (threw)
             *threw = true;
-        reportException(outcome.isError() ? outcome : outcome.property(QStringLiteral("error")));
+        reportException(QJSValue(v4, error->asReturnedValue()));
         return QJSValue();
     }
-    return outcome.property(QStringLiteral("value"));
+    return QJSValue(v4, result->asReturnedValue());
 }
 
 QString KQjsPage::describeError(const QJSValue& error)
@@ -131,10 +154,29 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
 {
     if (!m_engine)
         return;
-    QJSValue list = m_engine->newArray(uint(names.size()));
-    for (int i = 0; i < names.size(); ++i)
-        list.setProperty(quint32(i), names.at(i));
-    m_prelude.property(QStringLiteral("expose")).call({m_engine->globalObject(), object, list});
+    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QV4::Scope scope(v4);
+    QV4::Scoped<QV4::KQjsModuleObject> source(scope, QJSValuePrivate::convertedToValue(v4, object));
+    if (!source)
+        return;
+    QV4::ScopedObject global(scope, v4->globalObject);
+    QV4::ScopedFunctionObject member(scope);
+    QV4::ScopedString key(scope);
+    QV4::ScopedProperty getter(scope);
+    for (const QString& name : names) {
+        member = source->memberFunction(name);
+        if (!member)
+            continue;
+        key = v4->newIdentifier(name);
+        // A property as a getter that asks the object itself, a method as the object's own.
+        if (member->as<QV4::KQjsMemberFunction>()->d()->kind == QV4::KQjsMemberFunction::Getter) {
+            getter->value = member;
+            getter->set = QV4::Encode::undefined();
+            global->defineOwnProperty(key->toPropertyKey(), getter, QV4::Attr_Accessor);
+        } else {
+            global->put(key, member);
+        }
+    }
 }
 
 QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
@@ -147,9 +189,8 @@ QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
         if (cached != m_singletons.constEnd())
             return cached.value();
     }
-    auto* bridge = new KQjsObjectBridge(this, object);
-    QQmlEngine::setObjectOwnership(bridge, QQmlEngine::JavaScriptOwnership);
-    QJSValue wrapped = m_prelude.property(QStringLiteral("wrap")).call({m_engine->newQObject(bridge)});
+    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QJSValue wrapped(v4, QV4::KQjsModuleObject::create(v4, new KQjsObjectBridge(this, object)));
     if (singleton)
         m_singletons.insert(object, wrapped);
     return wrapped;
@@ -157,9 +198,9 @@ QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
 
 IJSExtentionObject* KQjsPage::unwrapObject(const QJSValue& value)
 {
-    const QJSValue bridge = m_prelude.property(QStringLiteral("unwrap")).call({value});
-    auto* b = qobject_cast<KQjsObjectBridge*>(bridge.toQObject());
-    return b ? b->object() : nullptr;
+    const QV4::Value* v = QJSValuePrivate::getValue(&value);
+    const QV4::KQjsModuleObject* o = v ? v->as<QV4::KQjsModuleObject>() : nullptr;
+    return o && o->d()->bridge ? o->d()->bridge->object() : nullptr;
 }
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)

@@ -1,8 +1,13 @@
-// Helpers every page's engine gets once: wrapping a bridge in a Proxy, finding the bridge
-// behind a value again, and exposing members as globals.
+// Module objects as Proxies, for a page engine the module cannot give object types of its
+// own (a web view): wrapping a bridge in a Proxy, finding the bridge behind a value again,
+// and exposing members as globals. The core on Qt's engine gives its pages the same
+// objects natively (kqjsbridge.h); both answer alike.
 (function () {
     "use strict";
     var bridgeKey = Symbol("bridge");
+    // Taken before any page runs: what a page puts in their place takes no part.
+    var defineProperty = Object.defineProperty, ownKeys = Reflect.ownKeys,
+        ownDescriptor = Reflect.getOwnPropertyDescriptor;
     // A module object on the page: a Proxy whose members are the object's member table.
     // It prints as its class ("[object Copilot]", Symbol.toStringTag "Copilot") and lists
     // its members to Object.keys, `in` and for-in; unknown keys answer undefined.
@@ -30,6 +35,9 @@
             }
             return f;
         }
+        function getter(key) {
+            return function () { return nativeGet(key); };
+        }
         var listed = false;
         function list(target) {
             if (listed)
@@ -40,14 +48,12 @@
                 var key = String(names[i]);
                 var k = kind(key);
                 if (k === 1)
-                    Object.defineProperty(target, key, {
-                        get: nativeGet.bind(bridge, key), enumerable: true, configurable: true });
+                    defineProperty(target, key, {get: getter(key), enumerable: true, configurable: true});
                 else if (k === 2)
-                    Object.defineProperty(target, key, {
-                        value: method(key), writable: false, enumerable: true, configurable: true });
+                    defineProperty(target, key, {value: method(key), writable: false, enumerable: true, configurable: true});
             }
         }
-        return new Proxy({}, {
+        var proxy = new Proxy({}, {
             get: function (target, key) {
                 // Both caches are looked up before the key's type: a symbol is in neither.
                 var f = methods[key];
@@ -74,22 +80,35 @@
             has: function (target, key) {
                 return typeof key === "string" && kind(key) !== 0;
             },
-            set: function (target, key, value) {
-                if (typeof key === "string")
+            set: function (target, key, value, receiver) {
+                if (typeof key === "string" && kind(key) !== 0) {
                     bridge.set(key, value);
+                } else if (receiver !== proxy) {
+                    // A page object that inherits from this one gets what the page writes to it.
+                    defineProperty(receiver, key, {value: value, writable: true, enumerable: true, configurable: true});
+                }
                 return true;
+            },
+            // The member table is the object's only property list: nothing is added to it,
+            // and its members stay.
+            defineProperty: function () {
+                return false;
+            },
+            deleteProperty: function (target, key) {
+                return typeof key !== "string" || kind(key) === 0;
             },
             // The engine checks listed members against the target, so they are defined on
             // it (once, when first listed): properties as getters, so listing reads none.
             ownKeys: function (target) {
                 list(target);
-                return Reflect.ownKeys(target);
+                return ownKeys(target);
             },
             getOwnPropertyDescriptor: function (target, key) {
                 list(target);
-                return Reflect.getOwnPropertyDescriptor(target, key);
+                return ownDescriptor(target, key);
             }
         });
+        return proxy;
     }
     function unwrap(value) {
         try {
@@ -107,20 +126,11 @@
             // The getter asks the bridge itself: going through the object would add a
             // second Proxy to every read of a global.
             if (kind === 1)
-                Object.defineProperty(global, name, {
-                    get: bridge.get.bind(bridge, name), configurable: true, enumerable: true });
+                defineProperty(global, name, {
+                    get: function () { return bridge.get(name); }, configurable: true, enumerable: true });
             else if (kind === 2)
                 global[name] = object[name];
         });
     }
-    // The engine answers a thrown value as the call's value; only Error objects can be
-    // told apart, so page functions are called through a catch.
-    function invoke(fn, args) {
-        try {
-            return { value: fn.apply(undefined, args) };
-        } catch (e) {
-            return { thrown: true, error: e };
-        }
-    }
-    return { wrap: wrap, unwrap: unwrap, expose: expose, invoke: invoke };
+    return { wrap: wrap, unwrap: unwrap, expose: expose };
 })()

@@ -10,6 +10,8 @@
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
     // Tags of the wire are own members: what a page puts on Object.prototype is none.
     var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
+    // Calls and callbacks go through these, not through the call and apply a page may replace.
+    var mapList = Function.prototype.call.bind(Array.prototype.map), apply = Reflect.apply;
     // Objects for the page are built without a prototype, so that their members are own
     // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
     // page put on Object.prototype runs); the prototype is given when they are complete.
@@ -116,7 +118,7 @@
         return out;
     }
     function encodeList(list) {
-        return Array.prototype.map.call(list, function (v) { return encode(v, 0, []); });
+        return mapList(list, function (v) { return encode(v, 0, []); });
     }
 
     function decode(wire) {
@@ -210,7 +212,7 @@
         if (typeof fn !== "function")
             return;
         try {
-            fn.apply(undefined, args.map(decode));
+            apply(fn, undefined, args.map(decode));
         } catch (e) {
             api.onUncaught(api.describe(e));
         }

@@ -1,0 +1,168 @@
+// The module's log lines: their format, every character of their texts, and the line's
+// room that is reused from one line to the next.
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include <orvlite/kxloggerlite.h>
+
+#include "host/kailog.h"
+#include "jstestkit.h"
+
+using namespace testkit;
+
+namespace {
+
+// What reaches the logger for a text: its wide form, read back.
+QString widened(const QString& text)
+{
+    return QString::fromStdWString(text.toStdWString());
+}
+
+QString jsonText(const QVariantMap& map)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST(ModuleLog, LinesKeepEveryCharacter)
+{
+    // Texts of every length around the widening blocks, with pairs across a block's end;
+    // a lone surrogate reaches the logger as U+FFFD where a wide string has no room for it,
+    // and unchanged where wide characters are UTF-16 units (Windows).
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const bool wideIsUtf16 = sizeof(wchar_t) == sizeof(char16_t);
+    const QChar replacement(QChar::ReplacementCharacter);
+    const struct
+    {
+        QString message;
+        QString expected; // empty: the message itself
+    } rows[] = {
+        {QString(), QString()},
+        {QStringLiteral("a"), QString()},
+        {QStringLiteral("1234567"), QString()},
+        {QStringLiteral("12345678"), QString()},
+        {QStringLiteral("123456789"), QString()},
+        {QStringLiteral("12345678901234567"), QString()},
+        {QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD"), QString()},
+        {pair + QStringLiteral("1234567"), QString()},
+        {QStringLiteral("1234567") + pair + QStringLiteral("x"), QString()},
+        {QStringLiteral("123456789abcdef") + pair, QString()},
+        {QStringLiteral("abc") + QChar(0xD83D), wideIsUtf16 ? QString() : QStringLiteral("abc") + replacement},
+        {QChar(0xDE00) + QStringLiteral("12345678"), wideIsUtf16 ? QString() : replacement + QStringLiteral("12345678")},
+    };
+    for (const auto& row : rows) {
+        LogCapture log;
+        ailog::info(ailog::qualified(QStringLiteral("VIraduzuHandle"), "ask"), row.message);
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0], QStringLiteral("__ai_copilot__>func: VIraduzuHandle::ask, info: ")
+                                + (row.expected.isEmpty() ? row.message : row.expected))
+            << row.message.size();
+    }
+}
+
+TEST(ModuleLog, LinesCarryTheModuleFormat)
+{
+    LogCapture log;
+    ailog::info("VIraduzuHandle::getChatSession", "start %1 reqeust");
+    ailog::warning("X::y", ailog::chatSessionPrefix("copilot_1", "chatsession_2"));
+    const QStringList lines = log.lines("tessivane");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "__ai_copilot__>func: VIraduzuHandle::getChatSession, info: start %1 reqeust");
+    EXPECT_EQ(lines[1], "__ai_copilot__>func: X::y, warning: copilot_id: copilot_1, chat_session_key: chatsession_2");
+}
+
+TEST(ModuleLog, PiecesMakeTheLineTheirTextsMake)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString longText = QString(70000, QChar('l')) + pair + QStringLiteral("%1");
+    const struct
+    {
+        QString first;
+        QString second;
+        QVariantMap map;
+    } rows[] = {
+        {QStringLiteral("start %1 reqeust %"), QStringLiteral("%2%%"), {{QStringLiteral("%1"), QStringLiteral("%2")}}},
+        {QString(), QString(), {}},
+        {QString::fromUtf8("caf\xC3\xA9 \xE4\xB8\xAD"), pair + QStringLiteral("x"),
+         {{QString::fromUtf8("cl\xC3\xA9"), pair}, {QStringLiteral("list"), QVariantList{1, 2.5, true, QVariant()}}}},
+        {QStringLiteral("abc") + QChar(0xD83D), QChar(0xDE00) + QStringLiteral("12345678"),
+         {{QStringLiteral("lone"), QString(QChar(0xD800))}}},
+        {QStringLiteral("escapes"), QString(), {{QStringLiteral("s"), QString::fromUtf8("\"\\/\b\f\n\r\t\x01 \x7f")}}},
+        // a type the host's writer leaves to Qt
+        {QStringLiteral("bytes"), QString(), {{QStringLiteral("b"), QByteArray("raw")}}},
+        // far longer than the room a line keeps, then a short line in that room again
+        {longText, longText, {{longText, longText}}},
+        {QStringLiteral("a"), QStringLiteral("b"), {{QStringLiteral("c"), 1}}},
+    };
+    const ailog::Func func(QStringLiteral("VIraduzuIpcClientRequestApiHandle"), "getCopilotCommonConfig");
+    const QString lead = QStringLiteral("__ai_copilot__>func: VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig, ");
+    for (const auto& row : rows) {
+        LogCapture log;
+        ailog::info(func, {L"first: ", row.first, L", second: ", row.second, L", map: ", ailog::json(row.map)});
+        ailog::warning(func, {row.first});
+        ailog::info(func, {ailog::json(row.map)});
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[0], lead + QStringLiteral("info: ")
+                                + widened(QStringLiteral("first: %1, second: %2, map: %3")
+                                              .arg(row.first, row.second, jsonText(row.map))))
+            << row.first.size();
+        EXPECT_EQ(lines[1], lead + QStringLiteral("warning: ") + widened(row.first)) << row.first.size();
+        EXPECT_EQ(lines[2], lead + QStringLiteral("info: ") + jsonText(row.map)) << row.first.size();
+    }
+}
+
+// The room of a line is shared: a line logged by a sink while another is being written,
+// and lines from several threads at once, each come out whole.
+TEST(ModuleLog, LinesMadeAtTheSameTimeStayWhole)
+{
+    std::mutex mutex;
+    std::multiset<QString> seen;
+    const ailog::Func func(QStringLiteral("X"), "y");
+    const int handle = KxLoggerLite::addSink([&](KxLoggerLite::Level, const QString& tag, const QString& line) {
+        if (tag != QLatin1String("tessivane"))
+            return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            seen.insert(line);
+        }
+        if (line.endsWith(QLatin1String("outer")))
+            ailog::info(func, {L"inner"});
+    });
+    ailog::warning(func, {L"outer"});
+    constexpr int kThreads = 4;
+    constexpr int kLines = 300;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &func] {
+            for (int i = 0; i < kLines; ++i) {
+                const QString text = QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + QString(i % 97, QChar('x'));
+                ailog::info(func, {text, L" ", ailog::json({{QStringLiteral("i"), i}})});
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    KxLoggerLite::removeSink(handle);
+
+    EXPECT_EQ(seen.count(QStringLiteral("__ai_copilot__>func: X::y, warning: outer")), 1u);
+    EXPECT_EQ(seen.count(QStringLiteral("__ai_copilot__>func: X::y, info: inner")), 1u);
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kLines; ++i) {
+            const QString line = QStringLiteral("__ai_copilot__>func: X::y, info: thread %1 line %2 ").arg(t).arg(i)
+                                 + QString(i % 97, QChar('x')) + QStringLiteral(" {\"i\":%1}").arg(i);
+            ASSERT_EQ(seen.count(line), 1u) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(seen.size(), size_t(2 + kThreads * kLines));
+}
