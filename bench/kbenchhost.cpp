@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJSEngine>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -88,12 +88,16 @@ QJSValue Host::script(orvlite::KQjsPage* page, const QString& name, const QJSVal
 
 void Completion::wait(int count)
 {
-    // Bounded, so a workload that lost an answer reports instead of hanging the run.
-    QElapsedTimer clock;
-    clock.start();
+    // Sleeps between events as a host's event loop does: processEvents with a time limit
+    // would poll without ever sleeping, and a spinning loop neither pays for thread wake-ups
+    // nor counts the same instructions twice. Bounded, so a workload that lost an answer
+    // reports instead of hanging the run.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(60000);
     while (m_done < count) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-        if (clock.elapsed() > 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!bound.isActive()) {
             std::fprintf(stderr, "bench: a workload got %d of %d answers\n", m_done, count);
             std::exit(3);
         }

@@ -6,13 +6,13 @@
         send: function (text) { native.send(text); }
     };
     var service = null;
-    var pending = Object.create(null);
+    var pending = new Map();
     var nextId = 1;
     var params = {data: {scene: "writer"}, source: "bench"};
     var held = [];
     function send(method, callback) {
         var id = "t" + nextId++;
-        pending[id] = callback;
+        pending.set(id, callback);
         service.request(id, method, params);
     }
     return {
@@ -21,11 +21,11 @@
             new QWebChannel(transport, function (channel) {
                 service = channel.objects.service;
                 service.answer.connect(function (id, answer) {
-                    var callback = pending[id];
+                    var callback = pending.get(id);
                     if (!callback)
                         return;
                     if (answer.msg_finished || answer.error_code)
-                        delete pending[id];
+                        pending.delete(id);
                     callback(!answer.error_code, answer.error_message, answer);
                 });
             });

@@ -82,7 +82,15 @@ AnswerWording AnswerWording::ofHandle(const QString& handleName)
     return wording;
 }
 
-RequestCore::RequestCore(AnswerWording wording) : m_wording(std::move(wording)) {}
+RequestCore::RequestCore(AnswerWording wording) : m_wording(std::move(wording))
+{
+    // The answer's JSON text costs as much as the rest of a delivery: made only for wordings
+    // that show it.
+    const QLatin1String result("{result}");
+    for (const QString* text : {&m_wording.received, &m_wording.noTaskId, &m_wording.unknownTaskId,
+                                &m_wording.failed, &m_wording.finished, &m_wording.noCallback})
+        m_linesShowResult = m_linesShowResult || text->contains(result);
+}
 
 void logStart(const QString& handleName, const QString& name)
 {
@@ -221,7 +229,8 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
     const AnswerWording& w = m_wording;
     QMap<QString, QString> values{{QStringLiteral("task"), taskId}};
     const auto line = [&values](const QString& text) { return filled(text, values); };
-    values.insert(QStringLiteral("result"), KJSApiUtil::convertQVariantMapToJsonString(result.values));
+    if (m_linesShowResult)
+        values.insert(QStringLiteral("result"), KJSApiUtil::convertQVariantMapToJsonString(result.values));
     ailog::info(w.func, line(w.received));
     if (taskId.isEmpty()) {
         ailog::warning(w.func, line(w.noTaskId));

@@ -134,6 +134,7 @@ private:
     void forget(const QString& taskId);
 
     AnswerWording m_wording;
+    bool m_linesShowResult = false;
     QMap<QString, PendingJsCallBack> m_waiting;
     // The owner of each waiting request that has one, by task id: most have none, so the
     // entries do not carry it.

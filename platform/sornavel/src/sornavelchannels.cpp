@@ -13,18 +13,12 @@
 namespace sornavel {
 namespace {
 
-void invokeSlot(QObject* receiver, const QByteArray& slot, const QString& taskId,
+void invokeSlot(QObject* receiver, const QMetaMethod& method, const QString& taskId,
                 const mirelo::VIraduzuIpcResult& result)
 {
-    const QByteArray signature =
-        QMetaObject::normalizedSignature((slot + "(QString,mirelo::VIraduzuIpcResult)").constData());
-    const QMetaObject* meta = receiver->metaObject();
-    const int index = meta->indexOfMethod(signature.constData());
-    if (index < 0)
-        return; // no such slot: the answer is dropped
     const Qt::ConnectionType type =
         receiver->thread() == QThread::currentThread() ? Qt::DirectConnection : Qt::QueuedConnection;
-    meta->method(index).invoke(receiver, type, Q_ARG(QString, taskId), Q_ARG(mirelo::VIraduzuIpcResult, result));
+    method.invoke(receiver, type, Q_ARG(QString, taskId), Q_ARG(mirelo::VIraduzuIpcResult, result));
 }
 
 QString newTaskId()
@@ -96,11 +90,9 @@ QString ChannelBase::call(const QString& member, const QGenericArgument& argumen
     delivery->taskId = newTaskId();
     delivery->member = member;
     delivery->receiver = receiver;
-    QByteArray slotName = slot.toLatin1();
-    const int paren = slotName.indexOf('(');
-    delivery->slot = paren >= 0 ? slotName.left(paren).trimmed() : slotName.trimmed();
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
+        delivery->slot = answerSlot(receiver, slot);
         delivery->generation = m_state->generation;
     }
 
@@ -115,6 +107,25 @@ QString ChannelBase::call(const QString& member, const QGenericArgument& argumen
     request.slot = slot;
     Service::instance().d_func()->submit(request, m_state, this, delivery);
     return delivery->taskId;
+}
+
+QMetaMethod ChannelBase::answerSlot(const QObject* receiver, const QString& slot)
+{
+    if (!receiver)
+        return QMetaMethod();
+    // One receiver with one slot usually sends all of a channel's requests.
+    const QMetaObject* meta = receiver->metaObject();
+    if (meta == m_slotClass && slot == m_slotText)
+        return m_slotMethod;
+    QByteArray name = slot.toLatin1();
+    const int paren = name.indexOf('(');
+    name = (paren >= 0 ? name.left(paren) : name).trimmed();
+    const QByteArray signature = QMetaObject::normalizedSignature(name + "(QString,mirelo::VIraduzuIpcResult)");
+    const int index = name.isEmpty() ? -1 : meta->indexOfMethod(signature.constData());
+    m_slotClass = meta;
+    m_slotText = slot;
+    m_slotMethod = index < 0 ? QMetaMethod() : meta->method(index);
+    return m_slotMethod;
 }
 
 void ChannelBase::cancelTask(const QString& taskId)
@@ -141,7 +152,7 @@ void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBas
             return;
         channel->answered(delivery->method, result);
         QObject* receiver = delivery->receiver.data();
-        if (!receiver || delivery->slot.isEmpty())
+        if (!receiver || !delivery->slot.isValid())
             return;
         ++state->delivering;
         invokeSlot(receiver, delivery->slot, delivery->taskId, result);

@@ -5,6 +5,7 @@
 // are passed to the receiver's slot there.
 
 #include <QByteArray>
+#include <QMetaMethod>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -28,7 +29,7 @@ struct Delivery
     QString method;
     QVariantMap params;
     QPointer<QObject> receiver;
-    QByteArray slot;
+    QMetaMethod slot;
     quint64 generation = 0;
 };
 
@@ -71,8 +72,15 @@ public:
                         const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result);
 
 private:
+    // The receiver's slot for answers, invalid when it has none (its answers are then
+    // dropped). Under the state's lock.
+    QMetaMethod answerSlot(const QObject* receiver, const QString& slot);
+
     ChannelKind m_kind;
     std::shared_ptr<ChannelState> m_state;
+    const QMetaObject* m_slotClass = nullptr;
+    QString m_slotText;
+    QMetaMethod m_slotMethod;
 };
 
 template <typename Interface>
