@@ -110,8 +110,6 @@ private:
     friend class KQjsValueConverter;
     KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
 
-    QJSValue wrapObject(IJSExtentionObject* object);
-    IJSExtentionObject* unwrapObject(const QJSValue& value);
     KJSVariant holdFunction(const QJSValue& function);
     void dropFunction(KQjsFunction* function);
     // A page object is gone while the engine runs: its object's reference goes from the

@@ -151,8 +151,9 @@ QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments
 bool KQjsPage::callWithModuleValues(const QJSValue& function, const KJSVariantList& arguments)
 {
     bool threw = false;
-    invoke(this, function, arguments.size(), [&](QV4::ExecutionEngine* v4, int i) {
-        return QJSValuePrivate::convertedToValue(v4, toScript(arguments.at(i)));
+    KQjsValueConverter converter(this);
+    invoke(this, function, arguments.size(), [&](QV4::ExecutionEngine*, int i) {
+        return converter.toValue(arguments.at(i).raw());
     }, &threw);
     return threw;
 }
@@ -199,17 +200,6 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
             global->put(key, member);
         }
     }
-}
-
-QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
-{
-    return QJSValue(m_engine->handle(), KQjsObjectBridge::pageObject(this, object));
-}
-
-IJSExtentionObject* KQjsPage::unwrapObject(const QJSValue& value)
-{
-    const QV4::Value* v = QJSValuePrivate::getValue(&value);
-    return v ? KQjsObjectBridge::extensionOf(*v) : nullptr;
 }
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
