@@ -2,6 +2,8 @@
 
 #include <QJSEngine>
 
+#include "kqjsconvert.h"
+
 #include <private/qjsvalue_p.h>
 #include <private/qv4engine_p.h>
 #include <private/qv4identifiertable_p.h>
@@ -36,6 +38,31 @@ void KQjsObjectBridge::release(KQjsObjectBridge* bridge)
     delete bridge;
 }
 
+QV4::ReturnedValue KQjsObjectBridge::pageObject(KQjsPage* page, IJSExtentionObject* object)
+{
+    QV4::ExecutionEngine* engine = page->engine()->handle();
+    int mark = 0;
+    object->getMark(&mark);
+    const bool singleton = mark == 3;
+    if (singleton) {
+        auto cached = page->m_singletons.constFind(object);
+        if (cached != page->m_singletons.constEnd())
+            return QJSValuePrivate::convertedToValue(engine, cached.value());
+    }
+    const QV4::ReturnedValue created = QV4::KQjsModuleObject::create(engine, new KQjsObjectBridge(page, object));
+    if (!singleton)
+        return created;
+    QJSValue held(engine, created);
+    page->m_singletons.insert(object, held);
+    return QJSValuePrivate::convertedToValue(engine, held);
+}
+
+IJSExtentionObject* KQjsObjectBridge::extensionOf(const QV4::Value& value)
+{
+    const QV4::KQjsModuleObject* o = value.as<QV4::KQjsModuleObject>();
+    return o && o->d()->bridge ? o->d()->bridge->object() : nullptr;
+}
+
 KJSPageMember KQjsObjectBridge::member(const QString& key)
 {
     KQjsCore* core = m_page ? m_page->core() : nullptr;
@@ -61,8 +88,7 @@ QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int st
     QString message;
     if (pageThrows(status, error, &message))
         return engine->throwError(message);
-    const QJSValue value = m_page->toScript(result);
-    return QJSValuePrivate::convertedToValue(engine, value);
+    return KQjsValueConverter(m_page).toValue(result.raw());
 }
 
 QV4::ReturnedValue KQjsObjectBridge::get(QV4::ExecutionEngine* engine, int id)
@@ -81,11 +107,9 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
         return QV4::Encode::undefined();
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(argc, 0)));
-    for (int i = 0; i < argc; ++i) {
-        QJSValue argument;
-        QJSValuePrivate::setValue(&argument, engine, argv[i]);
-        items.push_back(m_page->fromScript(argument));
-    }
+    KQjsValueConverter converter(m_page);
+    for (int i = 0; i < argc; ++i)
+        items.push_back(converter.fromValue(argv[i]));
     JSApiArguments args;
     args.count = qint32(items.size());
     args.items = items.empty() ? nullptr : items.data();
@@ -95,16 +119,14 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
     return answer(engine, status, result, error);
 }
 
-void KQjsObjectBridge::set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value)
+void KQjsObjectBridge::set(int id, const QV4::Value& value)
 {
     // The module registers no setters; a page's write reaches the object and is
     // otherwise ignored, as on a frozen host object.
     if (!m_page || !m_object || id <= 0)
         return;
-    QJSValue written;
-    QJSValuePrivate::setValue(&written, engine, value);
     const JSCallContext context = m_page->context();
-    KJSVariant converted = m_page->fromScript(written);
+    KJSVariant converted = KQjsValueConverter(m_page).fromValue(value);
     KJSVariant error;
     m_object->setProperty(&context, id, &converted, &error);
 }
@@ -298,7 +320,7 @@ bool KQjsModuleObject::virtualPut(Managed* m, PropertyKey id, const Value& value
         orvlite::KQjsObjectBridge* bridge = o->d()->bridge;
         const int member = f->d()->id;
         barrier(scope.engine, [&] {
-            bridge->set(scope.engine, member, value);
+            bridge->set(member, value);
             return Encode::undefined();
         });
         return !scope.engine->hasException;
