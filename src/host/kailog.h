@@ -24,6 +24,22 @@ private:
     std::wstring m_lead;
 };
 
+class LineWriter;
+
+// The JSON text of the map a line wrote last, for a map that is mostly the very same one
+// (a configuration the service keeps): while the map given shares its data with the one
+// kept, it cannot differ from it (a shared map is copied before it changes), and its text
+// is copied instead of written again. For one thread.
+class JsonMemo
+{
+private:
+    friend class LineWriter;
+    friend class Piece;
+    QVariantMap m_map;
+    std::wstring m_text;
+    bool m_kept = false;
+};
+
 // A part of a message, written straight into the wide line: a text, a literal, or a map as
 // its compact JSON text (json()). It refers to what it was made of, for the line's call.
 class Piece
@@ -34,11 +50,11 @@ public:
     Piece(const wchar_t (&literal)[N]) : m_kind(Literal), m_literal(literal), m_length(N - 1)
     {
     }
-    static Piece json(const QVariantMap& map);
+    static Piece json(const QVariantMap& map, JsonMemo* memo);
 
     // Units the piece adds to a line, about.
     std::size_t estimate() const;
-    void appendTo(std::wstring& line) const;
+    void writeTo(LineWriter& line) const;
 
 private:
     enum Kind { Text, Literal, Json };
@@ -48,11 +64,16 @@ private:
     const wchar_t* m_literal = nullptr;
     std::size_t m_length = 0;
     const QVariantMap* m_map = nullptr;
+    JsonMemo* m_memo = nullptr;
 };
 
 inline Piece json(const QVariantMap& map)
 {
-    return Piece::json(map);
+    return Piece::json(map, nullptr);
+}
+inline Piece json(const QVariantMap& map, JsonMemo& memo)
+{
+    return Piece::json(map, &memo);
 }
 
 void info(const QString& func, const QString& message);

@@ -96,7 +96,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
         ailog::warning(func, {noLibraryText()});
         return call.fail(noLibraryText());
     }
-    ailog::info(func, {L"copilotCommonConfig: ", ailog::json(config)});
+    ailog::info(func, {L"copilotCommonConfig: ", ailog::json(config, m_commonConfigText)});
     return answerMap(call, config);
 }
 

@@ -5,6 +5,7 @@
 
 #include "client/derazeviverezosessionproxy.h"
 #include "client/derazeviverezorequestproxy.h"
+#include "host/kailog.h"
 #include "ipcapi/kipcrequestcore.h"
 
 // Serves CopilotIpcClient.Request: named requests and the configuration queries through
@@ -40,4 +41,6 @@ private:
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
 
     QPointer<DErazeviVerezoSessionProxy> m_copilotIpcCallProxy;
+    // The service hands out the configuration it keeps: its text is written once.
+    ailog::JsonMemo m_commonConfigText;
 };

@@ -166,3 +166,29 @@ TEST(ModuleLog, LinesMadeAtTheSameTimeStayWhole)
     }
     EXPECT_EQ(seen.size(), size_t(2 + kThreads * kLines));
 }
+
+// A kept JSON text stands for its map only while the map given is that very map.
+TEST(ModuleLog, AKeptJsonTextIsTheTextOfTheMapGiven)
+{
+    const ailog::Func func(QStringLiteral("X"), "y");
+    ailog::JsonMemo memo;
+    QVariantMap config{{QStringLiteral("model"), QStringLiteral("standard")}, {QStringLiteral("n"), 1}};
+    const QVariantMap kept = config;
+    QVariantMap grown = config;
+    grown.insert(QStringLiteral("more"), true);
+    LogCapture log;
+    const auto logged = [&](const QVariantMap& map) {
+        ailog::info(func, {L"config: ", ailog::json(map, memo)});
+        return log.lines("tessivane").constLast();
+    };
+    const QString lead = QStringLiteral("__ai_copilot__>func: X::y, info: config: ");
+    EXPECT_EQ(logged(QVariantMap()), lead + QStringLiteral("{}")) << "an empty map before any other";
+    EXPECT_EQ(logged(config), lead + jsonText(config));
+    EXPECT_EQ(logged(kept), lead + jsonText(config)) << "the same map again";
+    EXPECT_EQ(logged(grown), lead + jsonText(grown)) << "a copy that changed";
+    EXPECT_EQ(logged(config), lead + jsonText(config));
+    config.insert(QStringLiteral("model"), QStringLiteral("other"));
+    EXPECT_EQ(logged(config), lead + jsonText(config)) << "the kept map changed by its owner";
+    EXPECT_EQ(logged(kept), lead + jsonText(kept));
+    EXPECT_EQ(logged(QVariantMap()), lead + QStringLiteral("{}"));
+}

@@ -558,3 +558,31 @@ TEST_F(IpcClientTest, ConfigurationQueriesHandTheMapsBack)
     EXPECT_EQ(bare.lines(QStringLiteral("tessivane")),
               QStringList{prefix + QStringLiteral("getCopilotSceneConfig, info: start reqeust")});
 }
+
+// The configuration's text is written once while the service hands out the same one; a
+// configuration it changes is written anew, each line the text of the configuration
+// handed back with it.
+TEST_F(IpcClientTest, TheConfigurationLineIsTheConfigurationHandedBack)
+{
+    const QString line = QStringLiteral(
+        "__ai_copilot__>func: VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig, info: copilotCommonConfig: ");
+    const struct
+    {
+        const char* scenario;
+        const char* text;
+    } rows[] = {
+        {R"({"common_config": {"theme": "dark"}})", R"({"theme":"dark"})"},
+        {R"({"common_config": {"theme": "light", "escaped": "a\"b\u00e9"}})", "{\"escaped\":\"a\\\"b\u00e9\",\"theme\":\"light\"}"},
+        {R"({})", "{}"},
+        {R"({"common_config": {"theme": "dark"}})", R"({"theme":"dark"})"},
+    };
+    for (const auto& row : rows) {
+        loadScenario(row.scenario);
+        LogCapture log;
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(call(requestObject(), QStringLiteral("getCopilotCommonConfig")).status, 0);
+        const QString expected = line + QString::fromUtf8(row.text);
+        EXPECT_EQ(log.count(QStringLiteral("copilotCommonConfig: ")), 2) << row.scenario;
+        EXPECT_EQ(log.count(expected), 2) << expected.toStdString();
+    }
+}
