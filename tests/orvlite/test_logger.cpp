@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,53 @@ TEST_F(Logger, TheProgramEndsWhileAnotherThreadWritesLines)
     EXPECT_TRUE(fileText(file).contains(QStringLiteral(" WARN [t] ending\n")));
 }
 #endif
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly | QIODevice::Text) ? file.readAll() : QByteArray();
+}
+
+// The file gets the bytes of each wide text that Qt's conversion makes of it, whatever the
+// text holds.
+TEST_F(Logger, FileLinesHoldTheTextsAsQtEncodesThem)
+{
+    const bool wideIsUtf16 = sizeof(wchar_t) == sizeof(char16_t);
+    std::vector<std::wstring> texts = {
+        L"",
+        L"plain %1 text",
+        std::wstring(L"zero\0inside", 11),
+        L"caf\u00e9 \u20ac \u4e2d \uffff \ufeff inside",
+        L"\ufeffleading mark",
+        L"\ufffeleading reversed mark",
+        std::wstring(70000, L'x') + L"\u00e9",
+    };
+    if (wideIsUtf16) {
+        texts.push_back(std::wstring{wchar_t(0xD83D), wchar_t(0xDE00), L'a'}); // a pair
+        texts.push_back(std::wstring{L'a', wchar_t(0xD83D)});                   // lone halves
+        texts.push_back(std::wstring{wchar_t(0xDE00), L'a'});
+    } else {
+        texts.push_back(std::wstring{wchar_t(0x1F600), wchar_t(0x10FFFF), L'a'});
+        texts.push_back(std::wstring{L'a', wchar_t(0xD83D)});
+        texts.push_back(std::wstring{wchar_t(0x110000), L'a'});
+        texts.push_back(std::wstring{wchar_t(-1), L'a'});
+    }
+    ASSERT_TRUE(KxLoggerLite::setLogFile(path("e.log")));
+    QByteArray expected;
+    for (const std::wstring& text : texts) {
+        KxLoggerLite::writeWarning(text.empty() ? kTag : L"\u00e9" + text.substr(0, 8), text);
+        const QString tag = QString::fromStdWString(text.empty() ? kTag : L"\u00e9" + text.substr(0, 8));
+        expected += " WARN [" + tag.toUtf8() + "] " + QString::fromStdWString(text).toUtf8() + "\n";
+    }
+    const QByteArray bytes = fileBytes(path("e.log"));
+    // Each line after its time stamp.
+    QByteArray lines;
+    for (const QByteArray& line : bytes.split('\n')) {
+        if (!line.isEmpty())
+            lines += line.mid(line.indexOf(" WARN [")) + "\n";
+    }
+    EXPECT_EQ(lines, expected);
+}
 
 TEST_F(Logger, SinksGetEveryLineWithOrWithoutAFile)
 {

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -121,13 +122,59 @@ struct FlushAtEnd
     }
 } flushAtEnd;
 
+// Appends the text's UTF-8 form, the bytes QString::fromStdWString(text).toUtf8() makes,
+// encoded here for text of whole code points; anything else (a lone surrogate, a value
+// beyond U+10FFFF, a leading mark) goes through Qt.
+void appendUtf8(QByteArray& out, const std::wstring& text)
+{
+    constexpr bool kWideIsUtf16 = sizeof(wchar_t) == sizeof(char16_t);
+    constexpr std::size_t kMostBytes = kWideIsUtf16 ? 3 : 4; // per wide character
+    const int at = out.size();
+    const std::size_t n = text.size();
+    // Qt reads a leading U+FEFF or U+FFFE as a byte-order mark.
+    const bool marked = n && (char32_t(text[0]) == 0xFEFF || char32_t(text[0]) == 0xFFFE);
+    if (!marked && n <= std::size_t(std::numeric_limits<int>::max() - at) / kMostBytes) {
+        out.resize(at + int(n * kMostBytes));
+        char* o = out.data() + at;
+        std::size_t i = 0;
+        for (; i < n; ++i) {
+            char32_t c = char32_t(text[i]);
+            if (c < 0x80) {
+                *o++ = char(c);
+                continue;
+            }
+            if (kWideIsUtf16 && QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(char32_t(text[i + 1])))
+                c = QChar::surrogateToUcs4(ushort(c), ushort(text[++i]));
+            if (c < 0x800) {
+                *o++ = char(0xC0 | (c >> 6));
+            } else if (c < 0x10000) {
+                if (QChar::isSurrogate(c))
+                    break;
+                *o++ = char(0xE0 | (c >> 12));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else if (c <= 0x10FFFF) {
+                *o++ = char(0xF0 | (c >> 18));
+                *o++ = char(0x80 | ((c >> 12) & 0x3F));
+                *o++ = char(0x80 | ((c >> 6) & 0x3F));
+            } else {
+                break;
+            }
+            *o++ = char(0x80 | (c & 0x3F));
+        }
+        if (i == n) {
+            out.resize(int(o - out.data()));
+            return;
+        }
+        out.resize(at);
+    }
+    out += QString::fromStdWString(text).toUtf8();
+}
+
 void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstring& line)
 {
     LoggerState& s = state();
     if (!s.active.load(std::memory_order_acquire))
         return;
-    const QString tagText = QString::fromStdWString(tag);
-    const QString lineText = QString::fromStdWString(line);
     QList<KxLoggerLite::Sink> sinks;
     QCoreApplication* timerApp = nullptr;
     {
@@ -138,9 +185,9 @@ void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstrin
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
             s.appendStamp(now);
             s.buffer += level == KxLoggerLite::Info ? " INFO [" : " WARN [";
-            s.buffer += tagText.toUtf8();
+            appendUtf8(s.buffer, tag);
             s.buffer += "] ";
-            s.buffer += lineText.toUtf8();
+            appendUtf8(s.buffer, line);
             s.buffer += '\n';
             if (level == KxLoggerLite::Warning || s.buffer.size() >= kFlushBytes || s.ending
                 || now - s.lastFlush >= kFlushIntervalMs) {
@@ -154,6 +201,11 @@ void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstrin
     }
     if (timerApp)
         flushLater(timerApp);
+    if (sinks.isEmpty())
+        return;
+    // Sinks take the texts as Qt's strings, made only for them.
+    const QString tagText = QString::fromStdWString(tag);
+    const QString lineText = QString::fromStdWString(line);
     for (const auto& sink : qAsConst(sinks))
         sink(level, tagText, lineText);
 }

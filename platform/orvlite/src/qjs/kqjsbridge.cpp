@@ -35,6 +35,31 @@ void KQjsObjectBridge::release(KQjsObjectBridge* bridge)
     delete bridge;
 }
 
+QV4::ReturnedValue KQjsObjectBridge::pageObject(KQjsPage* page, IJSExtentionObject* object)
+{
+    QV4::ExecutionEngine* engine = page->engine()->handle();
+    int mark = 0;
+    object->getMark(&mark);
+    const bool singleton = mark == 3;
+    if (singleton) {
+        auto cached = page->m_singletons.constFind(object);
+        if (cached != page->m_singletons.constEnd())
+            return QJSValuePrivate::convertedToValue(engine, cached.value());
+    }
+    const QV4::ReturnedValue created = QV4::KQjsModuleObject::create(engine, new KQjsObjectBridge(page, object));
+    if (!singleton)
+        return created;
+    QJSValue held(engine, created);
+    page->m_singletons.insert(object, held);
+    return QJSValuePrivate::convertedToValue(engine, held);
+}
+
+IJSExtentionObject* KQjsObjectBridge::extensionOf(const QV4::Value& value)
+{
+    const QV4::KQjsModuleObject* o = value.as<QV4::KQjsModuleObject>();
+    return o && o->d()->bridge ? o->d()->bridge->object() : nullptr;
+}
+
 KJSPageMember KQjsObjectBridge::member(const QString& key)
 {
     KQjsCore* core = m_page ? m_page->core() : nullptr;

@@ -43,6 +43,12 @@ public:
     QV4::ReturnedValue call(QV4::ExecutionEngine* engine, int id, const QV4::Value* argv, int argc);
     void set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value);
 
+    // The page's object of an extension object, as a value of its engine: process-wide
+    // objects keep one per page (the same identity each time), others get a new one.
+    static QV4::ReturnedValue pageObject(KQjsPage* page, IJSExtentionObject* object);
+    // The extension object behind a page value, or null.
+    static IJSExtentionObject* extensionOf(const QV4::Value& value);
+
     // The page object is gone: the reference goes now, or from the event loop while the
     // engine runs (the collector may be sweeping, and the object's end may run module code).
     static void release(KQjsObjectBridge* bridge);

@@ -181,26 +181,13 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
 
 QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
 {
-    int mark = 0;
-    object->getMark(&mark);
-    const bool singleton = mark == 3;
-    if (singleton) {
-        auto cached = m_singletons.constFind(object);
-        if (cached != m_singletons.constEnd())
-            return cached.value();
-    }
-    QV4::ExecutionEngine* v4 = m_engine->handle();
-    QJSValue wrapped(v4, QV4::KQjsModuleObject::create(v4, new KQjsObjectBridge(this, object)));
-    if (singleton)
-        m_singletons.insert(object, wrapped);
-    return wrapped;
+    return QJSValue(m_engine->handle(), KQjsObjectBridge::pageObject(this, object));
 }
 
 IJSExtentionObject* KQjsPage::unwrapObject(const QJSValue& value)
 {
     const QV4::Value* v = QJSValuePrivate::getValue(&value);
-    const QV4::KQjsModuleObject* o = v ? v->as<QV4::KQjsModuleObject>() : nullptr;
-    return o && o->d()->bridge ? o->d()->bridge->object() : nullptr;
+    return v ? KQjsObjectBridge::extensionOf(*v) : nullptr;
 }
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
