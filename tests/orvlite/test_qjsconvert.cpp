@@ -454,4 +454,81 @@ TEST_F(QjsConvert, ModuleMembersBecomeOwnDataPropertiesOfAnyName)
     eval(QStringLiteral("(function () { delete Object.prototype.trap; delete Object.prototype.get; })()"));
 }
 
+// Containers are filled in place: no setter a page planted on Object.prototype or on
+// Array.prototype runs, for names and indexes alike, and the members come in the order
+// the page's JSON.parse gives the same members.
+TEST_F(QjsConvert, ModuleContainersRunNoInheritedSetter)
+{
+    // (JSON.parse itself would run the setter of an index member.)
+    page->engine()->globalObject().setProperty(
+        QStringLiteral("p"), eval(QStringLiteral("JSON.parse('{\"k\":1,\"4294967295\":2,\"1\":3,\"0\":4}')")));
+    eval(QStringLiteral("(function (global) { global.trapped = []; "
+                        "['0', '1', '4294967295', 'k'].forEach(function (key) { "
+                        "  [Object.prototype, Array.prototype].forEach(function (proto) { "
+                        "    Object.defineProperty(proto, key, {set: function () { global.trapped.push(key); }, configurable: true}); "
+                        "  }); }); })(this)"));
+    SAFEARRAY* list = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    for (LONG i = 0; i < 2; ++i) {
+        KJSVariant element = KJSVariant::fromInt(int(i) + 10);
+        SafeArrayPutElement(list, &i, &element.raw());
+    }
+    KJSVariant array;
+    array.raw().vt = VT_ARRAY | VT_VARIANT;
+    array.raw().parray = list;
+    KJsonObject* object = KJsonObject::create();
+    object->setInt(QStringLiteral("k"), 1);
+    object->setInt(QStringLiteral("4294967295"), 2);
+    object->setInt(QStringLiteral("1"), 3);
+    object->setInt(QStringLiteral("0"), 4);
+    object->setValue(QStringLiteral("list"), array);
+    page->engine()->globalObject().setProperty(QStringLiteral("d"), page->toScript(KJSVariant::fromUnknown(object)));
+    object->Release();
+
+    const char* checks[] = {
+        "trapped.length === 0",
+        "JSON.stringify(Object.keys(d)) === JSON.stringify(Object.keys(p).concat(['list']))",
+        "d[0] === 4 && d[1] === 3 && d['4294967295'] === 2 && d.k === 1",
+        "['0', '1', '4294967295', 'k'].every(function (k) { var a = Object.getOwnPropertyDescriptor(d, k); "
+        "return a && a.writable && a.enumerable && a.configurable && !a.set; })",
+        "Array.isArray(d.list) && d.list.length === 2 && d.list[0] === 10 && d.list[1] === 11",
+        "d.list.hasOwnProperty(0) && d.list.hasOwnProperty(1)",
+    };
+    for (const char* check : checks)
+        EXPECT_TRUE(eval(QString::fromUtf8(check)).toBool()) << check;
+    eval(QStringLiteral("['0', '1', '4294967295', 'k'].forEach(function (key) { "
+                        "delete Object.prototype[key]; delete Array.prototype[key]; })"));
+}
+
+// A page object is read by its own string-keyed members in the engine's order (indexes
+// first), hidden ones included, each through its getter; a getter or a trap that throws
+// leaves that part undefined (or the object without members) and nothing thrown behind.
+TEST_F(QjsConvert, PageObjectsAreReadByTheirOwnMembers)
+{
+    const RoundTrip rows[] = {
+        {"Object.defineProperty({a: 1}, 'hidden', {value: 2, enumerable: false})", "{\"a\":1,\"hidden\":2}"},
+        {"(function () { var o = {b: 1}; o[Symbol('s')] = 2; o[2] = 'two'; o.a = 3; o['4294967295'] = 4; return o; })()",
+         "{\"2\":\"two\",\"b\":1,\"a\":3,\"4294967295\":4}"},
+        {"({get g() { return 5; }})", "{\"g\":5}"},
+        {"({get t() { throw new Error('x'); }, after: 1})", "{\"t\":undefined,\"after\":1}"},
+        {"Object.defineProperty([1, 2, 3], 1, {get: function () { throw 1; }})", "[1,undefined,3]"},
+        {"new Proxy({a: 1}, {ownKeys: function () { throw new Error('no'); }})", "{}"},
+        {"new Proxy({a: 1}, {get: function (t, k) { if (k === 'a') throw new Error('no'); return t[k]; }})",
+         "{\"a\":1}"}, // read from the target: no ownKeys trap
+        {"JSON.parse('{\"__proto__\":{\"x\":1},\"y\":2}')", "{\"__proto__\":{\"x\":1},\"y\":2}"},
+    };
+    for (const RoundTrip& row : rows) {
+        EXPECT_EQ(describe(roundTrip(eval(QString::fromUtf8(row.source)))), row.expected) << row.source;
+        EXPECT_EQ(eval(QStringLiteral("1 + 1")).toInt(), 2) << "nothing left thrown after " << row.source;
+    }
+
+    // A large object with names and indexes mixed comes back in the page's own order.
+    const QJSValue sent = eval(QStringLiteral(
+        "(function () { var o = {}; for (var i = 0; i < 3000; ++i) o[i % 2 ? 'k' + (3000 - i) : i * 7] = i; return o; })()"));
+    page->engine()->globalObject().setProperty(QStringLiteral("sent"), sent);
+    page->engine()->globalObject().setProperty(QStringLiteral("back"), roundTrip(sent));
+    EXPECT_TRUE(eval(QStringLiteral("Object.keys(back).length === 3000 && Object.keys(back).join() === Object.keys(sent).join() "
+                                    "&& Object.keys(back).every(function (k) { return back[k] === sent[k]; })"))
+                    .toBool());
+}
+
 } // namespace

@@ -22,6 +22,9 @@
 //   Value newObject(); void setMember(Value& object, const QString& name, Value value);
 //   void endObject(Value& object);                 its members are all set
 //   Value newArray(int length); void setElement(Value& array, int index, Value value);
+//   void endArray(Value& array);                   its elements are all set
+// Containers are opened and ended innermost last, and only the innermost open one is
+// filled, with a value made just before (nothing else is made between).
 
 #include <QList>
 #include <QString>
@@ -160,8 +163,11 @@ private:
             return m_builder.null();
         VARTYPE elementType = VT_EMPTY;
         if (!array || SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetVartype(array, &elementType))
-            || elementType != VT_VARIANT)
-            return m_builder.newArray(0);
+            || elementType != VT_VARIANT) {
+            Value empty = m_builder.newArray(0);
+            m_builder.endArray(empty);
+            return empty;
+        }
         LONG lower = 0, upper = -1;
         SafeArrayGetLBound(array, 1, &lower);
         SafeArrayGetUBound(array, 1, &upper);
@@ -176,6 +182,7 @@ private:
             }
             SafeArrayUnaccessData(array);
         }
+        m_builder.endArray(list);
         return list;
     }
 

@@ -4,10 +4,20 @@
 
 #include <QDateTime>
 #include <QJSEngine>
-#include <QJSValueIterator>
-#include <QVector>
 
 #include <cmath>
+#include <memory>
+
+#include <private/qjsvalue_p.h>
+#include <private/qv4arrayobject_p.h>
+#include <private/qv4dateobject_p.h>
+#include <private/qv4engine_p.h>
+#include <private/qv4errorobject_p.h>
+#include <private/qv4functionobject_p.h>
+#include <private/qv4identifiertable_p.h>
+#include <private/qv4object_p.h>
+#include <private/qv4qobjectwrapper_p.h>
+#include <private/qv4scopedvalue_p.h>
 
 #include <orvlite/jspagevalues.h>
 
@@ -15,132 +25,248 @@
 
 namespace orvlite {
 
+namespace {
+
+// By the object's type: the engine's regular expression header is not shipped whole.
+bool isRegExp(const QV4::Value& value)
+{
+    const QV4::Managed* managed = value.as<QV4::Managed>();
+    return managed && managed->vtable()->type == QV4::Managed::Type_RegExpObject;
+}
+
+} // namespace
+
+// Page values made the way the engine makes JSON.parse's: members inserted as own data
+// properties (no setter runs, a "__proto__" member is a member), names as the engine's
+// identifiers, arrays filled in place. A value is a bare engine value only between its
+// making and its placing, where nothing allocates; the containers being filled are held
+// in slots of the conversion's scope, one per level.
+class KQjsValueConverter::Builder
+{
+public:
+    using Value = QV4::ReturnedValue;
+
+    Builder(KQjsPage* page, const QV4::Scope& scope)
+        : m_page(page), m_v4(scope.engine), m_open(scope.alloc(kPageValueDepth))
+    {
+    }
+
+    Value undefined() { return QV4::Encode::undefined(); }
+    Value null() { return QV4::Encode::null(); }
+    Value boolean(bool value) { return QV4::Encode(value); }
+    Value integer(int value) { return QV4::Encode(value); }
+    Value number(double value) { return QV4::Encode(value); }
+    Value text(const QString& value) { return QV4::Encode(m_v4->newString(value)); }
+    Value extension(IJSExtentionObject* object)
+    {
+        return QJSValuePrivate::convertedToValue(m_v4, m_page->wrapObject(object));
+    }
+    bool heldFunction(const VARIANT& value, Value* out)
+    {
+        KQjsFunction* function = KQjsFunction::of(value);
+        if (!function)
+            return false;
+        *out = function->page() == m_page ? QJSValuePrivate::convertedToValue(m_v4, function->function())
+                                          : undefined();
+        return true;
+    }
+
+    Value newObject() { return open(m_v4->newObject()); }
+    void setMember(Value& object, const QString& name, Value value)
+    {
+        QV4::Object* o = filling(object);
+        QV4::Scope scope(m_v4);
+        QV4::ScopedValue v(scope, value);
+        QV4::ScopedString key(scope, m_v4->identifierTable->insertString(name));
+        const QV4::PropertyKey id = key->toPropertyKey();
+        if (id.isArrayIndex())
+            o->arraySet(id.asArrayIndex(), v);
+        else
+            o->insertMember(key, v);
+    }
+    void endObject(Value&) { --m_count; }
+
+    Value newArray(int length)
+    {
+        const Value array = open(m_v4->newArrayObject());
+        QV4::Object* a = filling(array);
+        a->arrayReserve(uint(length));
+        a->setArrayLengthUnchecked(uint(length));
+        return array;
+    }
+    // In place: the room is reserved, so nothing allocates.
+    void setElement(Value& array, int index, Value value)
+    {
+        filling(array)->arrayPut(uint(index), QV4::Value::fromReturnedValue(value));
+    }
+    void endArray(Value&) { --m_count; }
+
+private:
+    Value open(QV4::Heap::Object* container)
+    {
+        Q_ASSERT(m_count < kPageValueDepth); // the writer opens at most one per level
+        m_open[m_count] = container;
+        return m_open[m_count++].asReturnedValue();
+    }
+    // The writer fills the innermost open container only.
+    QV4::Object* filling(Value container)
+    {
+        QV4::Value& slot = m_open[m_count - 1];
+        Q_ASSERT(slot.asReturnedValue() == container);
+        Q_UNUSED(container);
+        return slot.objectValue();
+    }
+
+    KQjsPage* m_page;
+    QV4::ExecutionEngine* m_v4;
+    QV4::Value* m_open;
+    int m_count = 0;
+};
+
+KQjsValueConverter::KQjsValueConverter(KQjsPage* page)
+    : m_page(page), m_v4(page->engine() ? page->engine()->handle() : nullptr)
+{
+}
+
 QJSValue KQjsValueConverter::toScript(const VARIANT& value)
 {
-    if (!m_page->engine())
+    if (!m_v4)
         return QJSValue();
-    return KJSPageValueWriter<KQjsValueConverter>(*this).write(value);
-}
-
-QJSValue KQjsValueConverter::null()
-{
-    return QJSValue(QJSValue::NullValue);
-}
-
-QJSValue KQjsValueConverter::extension(IJSExtentionObject* object)
-{
-    return m_page->wrapObject(object);
-}
-
-bool KQjsValueConverter::heldFunction(const VARIANT& value, QJSValue* out)
-{
-    KQjsFunction* function = KQjsFunction::of(value);
-    if (!function)
-        return false;
-    *out = function->page() == m_page ? function->function() : QJSValue();
-    return true;
-}
-
-// Members become own data properties, as JSON.parse makes them: the object is filled
-// without a prototype, so no inherited setter runs ("__proto__" among them, a page's own
-// on Object.prototype), and gets Object.prototype when it is complete.
-QJSValue KQjsValueConverter::newObject()
-{
-    QJSValue object = m_page->engine()->newObject();
-    if (m_objectPrototype.isUndefined())
-        m_objectPrototype = object.prototype();
-    object.setPrototype(QJSValue(QJSValue::NullValue));
-    return object;
-}
-
-void KQjsValueConverter::setMember(QJSValue& object, const QString& name, const QJSValue& value)
-{
-    object.setProperty(name, value);
-}
-
-void KQjsValueConverter::endObject(QJSValue& object)
-{
-    object.setPrototype(m_objectPrototype);
-}
-
-QJSValue KQjsValueConverter::newArray(int length)
-{
-    return m_page->engine()->newArray(uint(length));
+    QV4::Scope scope(m_v4);
+    Builder builder(m_page, scope);
+    QV4::ScopedValue out(scope, KJSPageValueWriter<Builder>(builder).write(value));
+    return QJSValue(m_v4, out->asReturnedValue());
 }
 
 KJSVariant KQjsValueConverter::fromScript(const QJSValue& value)
 {
     m_scriptAncestors.clear();
-    return fromScript(value, 0);
+    // A plain value not made in an engine is read as it is (a text needs no engine).
+    QV4::Value scratch = QV4::Value::undefinedValue();
+    const QV4::Value* v = QJSValuePrivate::valueForData(&value, &scratch);
+    if (!v)
+        return KJSVariant::fromString(value.toString());
+    QV4::ExecutionEngine* const owner = QJSValuePrivate::engine(&value);
+    if (owner && owner != m_v4) {
+        // Another engine's value: its objects are no values of this page.
+        QV4::ExecutionEngine* const own = m_v4;
+        m_v4 = nullptr;
+        KJSVariant out = fromScript(*v, 0);
+        m_v4 = own;
+        return out;
+    }
+    return fromScript(*v, 0);
 }
 
-KJSVariant KQjsValueConverter::fromScript(const QJSValue& value, int depth)
+// `value` is held by the caller (a slot of its scope, or the page's QJSValue).
+KJSVariant KQjsValueConverter::fromScript(const QV4::Value& value, int depth)
 {
     if (value.isUndefined())
         return KJSVariant();
     if (value.isNull())
         return KJSVariant::null();
-    if (value.isBool())
-        return KJSVariant::fromBool(value.toBool());
+    if (value.isBoolean())
+        return KJSVariant::fromBool(value.booleanValue());
     if (value.isNumber())
         return numberFromPage(value.toNumber());
-    if (value.isString())
-        return KJSVariant::fromString(value.toString());
-    if (!m_page->engine())
+    if (const QV4::String* text = value.stringValue())
+        return KJSVariant::fromString(text->toQString());
+    if (!m_v4)
         return KJSVariant();
-    if (value.isCallable())
-        return m_page->holdFunction(value);
+    if (value.as<QV4::FunctionObject>())
+        return m_page->holdFunction(QJSValue(m_v4, value.asReturnedValue()));
     if (depth >= maxDepth)
         return KJSVariant::null();
-    if (value.isDate()) {
-        const QDateTime when = value.toDateTime();
+    if (const auto* date = value.as<QV4::DateObject>()) {
+        const QDateTime when = date->toQDateTime();
         return dateFromPage(when.isValid() ? double(when.toMSecsSinceEpoch()) : std::nan(""));
     }
-    if (value.isRegExp() || value.isError())
-        return KJSVariant::fromString(value.toString());
-    if (value.isQObject())
+    if (isRegExp(value) || value.as<QV4::ErrorObject>())
+        return KJSVariant::fromString(QJSValue(m_v4, value.asReturnedValue()).toString());
+    if (value.as<QV4::QObjectWrapper>())
         return KJSVariant::null(); // the host's own objects are not the module's business
     if (!value.isObject())
         return KJSVariant(); // symbols and what else has no value here
-    if (IJSExtentionObject* object = m_page->unwrapObject(value))
+    if (IJSExtentionObject* object = m_page->unwrapObject(QJSValue(m_v4, value.asReturnedValue())))
         return KJSVariant::fromUnknown(object);
-    for (const QJSValue& a : qAsConst(m_scriptAncestors)) {
-        if (a.strictlyEquals(value))
-            return KJSVariant::null(); // a cycle: cut here
-    }
-    m_scriptAncestors.append(value);
-    KJSVariant out = value.isArray() ? arrayFromScript(value, depth) : objectFromScript(value, depth);
+    const quint64 identity = value.asReturnedValue();
+    if (m_scriptAncestors.contains(identity))
+        return KJSVariant::null(); // a cycle: cut here
+    m_scriptAncestors.append(identity);
+    KJSVariant out = value.as<QV4::ArrayObject>() ? arrayFromScript(value, depth) : objectFromScript(value, depth);
     m_scriptAncestors.removeLast();
     return out;
 }
 
-KJSVariant KQjsValueConverter::arrayFromScript(const QJSValue& value, int depth)
+KJSVariant KQjsValueConverter::arrayFromScript(const QV4::Value& value, int depth)
 {
     KJSVariant out;
-    const quint32 length = value.property(QStringLiteral("length")).toUInt();
-    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, length);
+    const QV4::Object* list = value.objectValue();
+    const uint length = list->getLength();
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, ULONG(length));
     if (!array)
         return out;
-    for (quint32 i = 0; i < length; ++i) {
-        KJSVariant element = fromScript(value.property(i), depth + 1);
-        LONG index = LONG(i);
-        SafeArrayPutElement(array, &index, &element.raw());
+    void* data = nullptr;
+    if (length > 0 && SUCCEEDED(SafeArrayAccessData(array, &data)) && data) {
+        auto* elements = static_cast<VARIANT*>(data);
+        QV4::Scope scope(m_v4);
+        QV4::ScopedValue element(scope);
+        for (uint i = 0; i < length; ++i) {
+            // An element's getter may throw: the element is undefined then.
+            element = list->get(i);
+            if (scope.hasException()) {
+                scope.engine->catchException();
+                element = QV4::Encode::undefined();
+            }
+            KJSVariant converted = fromScript(element, depth + 1);
+            VariantCopy(&elements[i], &converted.raw());
+        }
+        SafeArrayUnaccessData(array);
     }
     out.raw().vt = VT_ARRAY | VT_VARIANT;
     out.raw().parray = array;
     return out;
 }
 
-KJSVariant KQjsValueConverter::objectFromScript(const QJSValue& value, int depth)
+// Every own string-keyed member (symbols skipped, hidden ones kept), in the engine's order
+// of own keys, each read with its getter; the key iterator runs one key ahead of the
+// member read. As QJSValueIterator reads them, without its allocations per member.
+KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int depth)
 {
     KJsonObject* object = KJsonObject::create();
-    QJSValueIterator it(value);
-    while (it.hasNext()) {
-        it.next();
-        object->setValue(it.name(), fromScript(it.value(), depth + 1));
-    }
     KJSVariant out = KJSVariant::fromUnknown(object);
     object->Release();
+    QV4::Scope scope(m_v4);
+    // The object's slot is the iterator's target too: a Proxy without an ownKeys trap
+    // puts its target there, whose members are then read directly.
+    QV4::ScopedObject o(scope, value);
+    std::unique_ptr<QV4::OwnPropertyKeyIterator> keys(o->ownPropertyKeys(o.getPointer()));
+    if (!keys || scope.hasException()) {
+        // A page's ownKeys trap threw: the object is read as having no members.
+        if (scope.hasException())
+            scope.engine->catchException();
+        return out;
+    }
+    const auto advance = [&]() {
+        QV4::PropertyKey key;
+        do
+            key = keys->next(o);
+        while (key.isStringOrSymbol() && !key.isString()); // a symbol
+        return key;
+    };
+    QV4::ScopedPropertyKey key(scope, advance());
+    QV4::ScopedPropertyKey next(scope);
+    QV4::ScopedValue member(scope);
+    while (key->isValid()) {
+        next = advance();
+        member = o->get(key);
+        if (scope.hasException()) {
+            scope.engine->catchException();
+            member = QV4::Encode::undefined();
+        }
+        object->setValue(key->toQString(), fromScript(member, depth + 1));
+        key = QV4::PropertyKey(next); // the key itself: assigning the scoped one would share its slot
+    }
     return out;
 }
 

@@ -96,6 +96,7 @@ public:
         return v;
     }
     void setElement(Value& array, int index, const Value& value) { array.items.replace(index, value.json()); }
+    void endArray(Value&) {}
 
 private:
     static Value plain(const QJsonValue& json)
