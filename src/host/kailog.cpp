@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <cwchar>
 
 namespace ailog {
 
@@ -80,7 +79,7 @@ public:
 
     void put(const wchar_t* text, std::size_t n)
     {
-        std::wmemcpy(room(n), text, n);
+        std::memcpy(room(n), text, n * sizeof(wchar_t));
         m_used += n;
     }
     void put(const std::wstring& text) { put(text.data(), text.size()); }

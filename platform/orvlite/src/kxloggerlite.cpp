@@ -29,8 +29,6 @@ struct LoggerState
     QByteArray buffer;
     QMap<int, KxLoggerLite::Sink> sinks;
     int nextHandle = 1;
-    // Whether a line goes anywhere: read before anything is converted.
-    std::atomic<bool> active{false};
 
     // The local time text of the current second; lines of the same second change only
     // its milliseconds.
@@ -73,8 +71,16 @@ struct LoggerState
         buffer += stampText;
     }
 
-    void updateActive() { active.store(file.isOpen() || !sinks.isEmpty(), std::memory_order_release); }
+    void updateActive();
 };
+
+// Whether a line goes anywhere: read before anything else, by every line.
+std::atomic<bool> g_active{false};
+
+void LoggerState::updateActive()
+{
+    g_active.store(file.isOpen() || !sinks.isEmpty(), std::memory_order_release);
+}
 
 // Never destroyed: a thread may still write a line while the program ends.
 LoggerState& state()
@@ -173,8 +179,6 @@ void appendUtf8(QByteArray& out, const std::wstring& text)
 void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstring& line)
 {
     LoggerState& s = state();
-    if (!s.active.load(std::memory_order_acquire))
-        return;
     QList<KxLoggerLite::Sink> sinks;
     QCoreApplication* timerApp = nullptr;
     {
@@ -214,12 +218,14 @@ void write(KxLoggerLite::Level level, const std::wstring& tag, const std::wstrin
 
 void KxLoggerLite::writeInfo(const std::wstring& tag, const std::wstring& line)
 {
-    write(Info, tag, line);
+    if (g_active.load(std::memory_order_acquire))
+        write(Info, tag, line);
 }
 
 void KxLoggerLite::writeWarning(const std::wstring& tag, const std::wstring& line)
 {
-    write(Warning, tag, line);
+    if (g_active.load(std::memory_order_acquire))
+        write(Warning, tag, line);
 }
 
 bool KxLoggerLite::setLogFile(const QString& path)
