@@ -77,6 +77,8 @@ public:
     bool checkSyntax(const QString& program, const QString& fileName, QString* error);
     // Calls a page function; a throw is reported like an uncaught exception.
     QJSValue callFunction(QJSValue function, const QJSValueList& arguments, bool* threw = nullptr);
+    // The same with module values as its arguments; answers whether it threw.
+    bool callWithModuleValues(const QJSValue& function, const KJSVariantList& arguments);
     void reportException(const QJSValue& error);
     static QString describeError(const QJSValue& error);
 
@@ -108,8 +110,6 @@ private:
     friend class KQjsValueConverter;
     KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
 
-    QJSValue wrapObject(IJSExtentionObject* object);
-    IJSExtentionObject* unwrapObject(const QJSValue& value);
     KJSVariant holdFunction(const QJSValue& function);
     void dropFunction(KQjsFunction* function);
     // A page object is gone while the engine runs: its object's reference goes from the

@@ -2,6 +2,8 @@
 
 #include <QJSEngine>
 
+#include "kqjsconvert.h"
+
 #include <private/qjsvalue_p.h>
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4lookup_p.h>
@@ -85,8 +87,7 @@ QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int st
     QString message;
     if (pageThrows(status, error, &message))
         return engine->throwError(message);
-    const QJSValue value = m_page->toScript(result);
-    return QJSValuePrivate::convertedToValue(engine, value);
+    return KQjsValueConverter(m_page).toValue(result.raw());
 }
 
 QV4::ReturnedValue KQjsObjectBridge::get(QV4::ExecutionEngine* engine, int id)
@@ -105,11 +106,9 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
         return QV4::Encode::undefined();
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(argc, 0)));
-    for (int i = 0; i < argc; ++i) {
-        QJSValue argument;
-        QJSValuePrivate::setValue(&argument, engine, argv[i]);
-        items.push_back(m_page->fromScript(argument));
-    }
+    KQjsValueConverter converter(m_page);
+    for (int i = 0; i < argc; ++i)
+        items.push_back(converter.fromValue(argv[i]));
     JSApiArguments args;
     args.count = qint32(items.size());
     args.items = items.empty() ? nullptr : items.data();
@@ -119,16 +118,14 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
     return answer(engine, status, result, error);
 }
 
-void KQjsObjectBridge::set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value)
+void KQjsObjectBridge::set(int id, const QV4::Value& value)
 {
     // The module registers no setters; a page's write reaches the object and is
     // otherwise ignored, as on a frozen host object.
     if (!m_page || !m_object || id <= 0)
         return;
-    QJSValue written;
-    QJSValuePrivate::setValue(&written, engine, value);
     const JSCallContext context = m_page->context();
-    KJSVariant converted = m_page->fromScript(written);
+    KJSVariant converted = KQjsValueConverter(m_page).fromValue(value);
     KJSVariant error;
     m_object->setProperty(&context, id, &converted, &error);
 }
@@ -314,7 +311,7 @@ bool KQjsModuleObject::virtualPut(Managed* m, PropertyKey id, const Value& value
         orvlite::KQjsObjectBridge* bridge = o->d()->bridge;
         const int member = f->d()->id;
         barrier(scope.engine, [&] {
-            bridge->set(scope.engine, member, value);
+            bridge->set(member, value);
             return Encode::undefined();
         });
         return !scope.engine->hasException;

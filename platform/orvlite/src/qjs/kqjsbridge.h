@@ -41,7 +41,7 @@ public:
     // A call's answer by the presentation rules: a written error throws on the engine.
     QV4::ReturnedValue get(QV4::ExecutionEngine* engine, int id);
     QV4::ReturnedValue call(QV4::ExecutionEngine* engine, int id, const QV4::Value* argv, int argc);
-    void set(QV4::ExecutionEngine* engine, int id, const QV4::Value& value);
+    void set(int id, const QV4::Value& value);
 
     // The page's object of an extension object, as a value of its engine: process-wide
     // objects keep one per page (the same identity each time), others get a new one.

@@ -60,7 +60,7 @@ public:
     Value text(const QString& value) { return QV4::Encode(m_v4->newString(value)); }
     Value extension(IJSExtentionObject* object)
     {
-        return QJSValuePrivate::convertedToValue(m_v4, m_page->wrapObject(object));
+        return KQjsObjectBridge::pageObject(m_page, object);
     }
     bool heldFunction(const VARIANT& value, Value* out)
     {
@@ -133,10 +133,23 @@ QJSValue KQjsValueConverter::toScript(const VARIANT& value)
 {
     if (!m_v4)
         return QJSValue();
+    return QJSValue(m_v4, toValue(value));
+}
+
+QV4::ReturnedValue KQjsValueConverter::toValue(const VARIANT& value)
+{
+    if (!m_v4)
+        return QV4::Encode::undefined();
     QV4::Scope scope(m_v4);
     Builder builder(m_page, scope);
     QV4::ScopedValue out(scope, KJSPageValueWriter<Builder>(builder).write(value));
-    return QJSValue(m_v4, out->asReturnedValue());
+    return out->asReturnedValue();
+}
+
+KJSVariant KQjsValueConverter::fromValue(const QV4::Value& value)
+{
+    m_scriptAncestors.clear();
+    return fromScript(value, 0);
 }
 
 KJSVariant KQjsValueConverter::fromScript(const QJSValue& value)
@@ -188,7 +201,7 @@ KJSVariant KQjsValueConverter::fromScript(const QV4::Value& value, int depth)
         return KJSVariant::null(); // the host's own objects are not the module's business
     if (!value.isObject())
         return KJSVariant(); // symbols and what else has no value here
-    if (IJSExtentionObject* object = m_page->unwrapObject(QJSValue(m_v4, value.asReturnedValue())))
+    if (IJSExtentionObject* object = KQjsObjectBridge::extensionOf(value))
         return KJSVariant::fromUnknown(object);
     const quint64 identity = value.asReturnedValue();
     if (m_scriptAncestors.contains(identity))

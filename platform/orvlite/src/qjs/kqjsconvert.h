@@ -8,6 +8,8 @@
 #include <QJSValue>
 #include <QVector>
 
+#include <private/qv4staticvalue_p.h>
+
 #include <orvlite/jspagecore.h>
 #include <orvlite/qjscore.h>
 
@@ -30,6 +32,11 @@ public:
 
     QJSValue toScript(const VARIANT& value);
     KJSVariant fromScript(const QJSValue& value);
+    // The same on the engine's own values, for callers already on the engine (a module
+    // object's call): the caller holds the value made before anything allocates again,
+    // and holds the value read while it is read.
+    QV4::ReturnedValue toValue(const VARIANT& value);
+    KJSVariant fromValue(const QV4::Value& value);
 
 private:
     // The builder of the values going out (jspagevalues.h).

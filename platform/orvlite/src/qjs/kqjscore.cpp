@@ -40,12 +40,7 @@ int KQjsCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     const QJSValue callable = owner->functionOf(function);
     if (!callable.isCallable())
         return 1;
-    QJSValueList args;
-    for (const KJSVariant& a : arguments)
-        args.append(owner->toScript(a));
-    bool threw = false;
-    owner->callFunction(callable, args, &threw);
-    return threw ? 1 : 0;
+    return owner->callWithModuleValues(callable, arguments) ? 1 : 0;
 }
 
 int KQjsCore::newClassId(int, int)

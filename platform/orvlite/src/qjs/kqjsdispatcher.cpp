@@ -35,10 +35,7 @@ void KQjsDispatcher::callListener(qint32 pageId, const KJSVariant& function, con
     KQjsPage* p = page(pageId);
     if (!p)
         return;
-    QJSValueList args;
-    for (const KJSVariant& a : arguments)
-        args.append(p->toScript(a));
-    p->callFunction(p->functionOf(function), args);
+    p->callWithModuleValues(p->functionOf(function), arguments);
 }
 
 } // namespace orvlite

@@ -100,23 +100,27 @@ bool KQjsPage::checkSyntax(const QString& program, const QString& fileName, QStr
     return false;
 }
 
-QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments, bool* threw)
+namespace {
+
+// A page function called on the engine itself: a thrown value is told from a returned one,
+// and nothing the page put in place of Function.prototype.apply takes part. The arguments
+// go straight into the call's frame, `argument(engine, i)` giving each.
+template <class Argument>
+QJSValue invoke(KQjsPage* page, const QJSValue& function, int count, Argument argument, bool* threw)
 {
     if (threw)
         *threw = false;
-    if (!m_engine || !function.isCallable())
+    if (!page->engine() || !function.isCallable())
         return QJSValue();
-    // Called on the engine itself: a thrown value is told from a returned one, and nothing
-    // the page put in place of Function.prototype.apply takes part.
-    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QV4::ExecutionEngine* v4 = page->engine()->handle();
     QV4::Scope scope(v4);
     QV4::ScopedFunctionObject callee(scope, QJSValuePrivate::convertedToValue(v4, function));
     if (!callee)
         return QJSValue();
-    QV4::JSCallData call(scope, arguments.size());
+    QV4::JSCallData call(scope, count);
     *call->thisObject = QV4::Encode::undefined();
-    for (int i = 0; i < arguments.size(); ++i)
-        call->args[i] = QJSValuePrivate::convertedToValue(v4, arguments.at(i));
+    for (int i = 0; i < count; ++i)
+        call->args[i] = argument(v4, i);
     QV4::ScopedValue result(scope, callee->call(call));
     QV4::ScopedValue error(scope);
     const bool thrown = v4->hasException;
@@ -129,10 +133,29 @@ QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments
     if (thrown || interrupted) {
         if (threw)
             *threw = true;
-        reportException(QJSValue(v4, error->asReturnedValue()));
+        page->reportException(QJSValue(v4, error->asReturnedValue()));
         return QJSValue();
     }
     return QJSValue(v4, result->asReturnedValue());
+}
+
+} // namespace
+
+QJSValue KQjsPage::callFunction(QJSValue function, const QJSValueList& arguments, bool* threw)
+{
+    return invoke(this, function, arguments.size(), [&](QV4::ExecutionEngine* v4, int i) {
+        return QJSValuePrivate::convertedToValue(v4, arguments.at(i));
+    }, threw);
+}
+
+bool KQjsPage::callWithModuleValues(const QJSValue& function, const KJSVariantList& arguments)
+{
+    bool threw = false;
+    KQjsValueConverter converter(this);
+    invoke(this, function, arguments.size(), [&](QV4::ExecutionEngine*, int i) {
+        return converter.toValue(arguments.at(i).raw());
+    }, &threw);
+    return threw;
 }
 
 QString KQjsPage::describeError(const QJSValue& error)
@@ -177,17 +200,6 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
             global->put(key, member);
         }
     }
-}
-
-QJSValue KQjsPage::wrapObject(IJSExtentionObject* object)
-{
-    return QJSValue(m_engine->handle(), KQjsObjectBridge::pageObject(this, object));
-}
-
-IJSExtentionObject* KQjsPage::unwrapObject(const QJSValue& value)
-{
-    const QV4::Value* v = QJSValuePrivate::getValue(&value);
-    return v ? KQjsObjectBridge::extensionOf(*v) : nullptr;
 }
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
