@@ -9,7 +9,7 @@
 
 #include <hostapp/kcoreapplication.h>
 #include <orvlite/kjsapiutil.h>
-#include <orvlite/kjsontext.h>
+#include <orvlite/kjsonvariant.h>
 
 #include "client/aicopilotutils.h"
 #include "host/kailog.h"
@@ -29,11 +29,9 @@ QJsonObject sceneToJson(const SessionScene& scene)
 QVariant answerData(const QByteArray& bytes)
 {
     QJsonParseError error{};
-    const QJsonDocument document = orvlite::parseJson(bytes, &error);
-    if (document.isObject())
-        return document.object().toVariantMap();
-    if (document.isArray())
-        return document.array().toVariantList();
+    const QVariant value = orvlite::readJsonVariant(bytes, &error);
+    if (value.isValid())
+        return value;
     const QString text = QString::fromUtf8(bytes);
     const QString trimmed = text.trimmed();
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -69,6 +70,32 @@ TEST_F(ServiceAnswers, StreamedAnswersArriveInOrderOnTheUiThread)
             text += answers[i].data().value("text").toString();
         }
         EXPECT_EQ(text, QStringLiteral("Hello, world."));
+    }
+}
+
+TEST_F(ServiceAnswers, TheEchoIsQtsJsonTextOfTheRequest)
+{
+    // Parameters of every kind a module sends: texts, Qt's JSON values (as the proxies put
+    // them), nested maps and lists, numbers, and a type only Qt's JSON knows (a date).
+    const QJsonObject ext{{"n", 1.5}, {"big", 9007199254740993.0}, {"i", -7}, {"none", QJsonValue::Null},
+                          {"list", QJsonArray{1, "two", QJsonObject{{"q", "\"\\\n\u00e9\U0001F600"}}}}};
+    const QVariantMap plain{{"data", "d"}, {"source", QString::fromUtf8("s\xC3\xA9")}, {"ext", QVariant(ext)},
+                            {"nested", QVariantMap{{"array", QVariant(QJsonArray{true, false})}}},
+                            {"value", QVariant(QJsonValue(3))}, {"count", 12}};
+    QVariantMap dated = plain;
+    dated.insert("when", QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    for (const QVariantMap& params : {plain, dated}) {
+        AnswerSink sink;
+        const mirelo::VIraduzuIpcArg arg{QStringLiteral("get_guide_content"), params};
+        const QString taskId = sessionChannel()->asyncCall(
+            "copilotIpcCall", QGenericArgument("const mirelo::VIraduzuIpcArg&", &arg), &sink, kSlot);
+        ASSERT_TRUE(sink.waitFinished(taskId));
+        const QJsonObject expected{{"member", "copilotIpcCall"}, {"method", "get_guide_content"},
+                                   {"params", QJsonObject::fromVariantMap(params)}};
+        EXPECT_EQ(sink.answersFor(taskId).value(0).values.value("data").toByteArray(),
+                  QJsonDocument(expected).toJson(QJsonDocument::Compact));
+        service().destroyChannel(m_channel);
+        m_channel = nullptr;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QMetaType>
 #include <QUuid>
 #include <QtGlobal>
@@ -58,18 +60,46 @@ QList<PlannedAnswer> builtInPlan(const QString& method)
     return plan;
 }
 
+// Qt's JSON values inside a request's parameters as the plain values they stand for, which
+// writeJson writes in one pass (with them, the whole text would go through Qt's JSON).
+QVariant plainJson(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::QJsonObject:
+        return value.toJsonObject().toVariantMap();
+    case QMetaType::QJsonArray:
+        return value.toJsonArray().toVariantList();
+    case QMetaType::QJsonValue:
+        return value.toJsonValue().toVariant();
+    case QMetaType::QVariantMap: {
+        QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            *it = plainJson(*it);
+        return map;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list = value.toList();
+        for (QVariant& item : list)
+            item = plainJson(item);
+        return list;
+    }
+    default:
+        return value;
+    }
+}
+
 QVariantMap produce(const PlannedAnswer& answer, const Delivery& delivery)
 {
     if (answer.kind == PlannedAnswer::Scripted)
         return answer.values;
 
-    QJsonObject data;
+    QVariantMap data;
     if (answer.kind == PlannedAnswer::NewChatSession) {
         data.insert(QStringLiteral("chat_sess_id"), QUuid::createUuid().toString(QUuid::Id128));
     } else {
         data.insert(QStringLiteral("member"), delivery.member);
         data.insert(QStringLiteral("method"), delivery.method);
-        data.insert(QStringLiteral("params"), QJsonObject::fromVariantMap(delivery.params));
+        data.insert(QStringLiteral("params"), plainJson(delivery.params));
         if (answer.kind == PlannedAnswer::Chunk) {
             data.insert(QStringLiteral("index"), answer.index);
             data.insert(QStringLiteral("text"), answer.text);
@@ -79,7 +109,7 @@ QVariantMap produce(const PlannedAnswer& answer, const Delivery& delivery)
     values.insert(QStringLiteral("error_code"), QString());
     values.insert(QStringLiteral("error_message"), QString());
     values.insert(QStringLiteral("msg_finished"), answer.finished);
-    values.insert(QStringLiteral("data"), QJsonDocument(data).toJson(QJsonDocument::Compact));
+    values.insert(QStringLiteral("data"), orvlite::writeJson(data).toUtf8());
     return values;
 }
 
