@@ -146,6 +146,39 @@ TEST_F(QjsConvert, ObjectsArriveAsJsonObjectsInTheirOrder)
     json->Release();
 }
 
+// The module's object has each name once, whatever the page's object does while it is
+// read: a trap listing a name twice, getters (its own or a nested object's) that delete
+// and add members. A name met again keeps its first place and takes the later value.
+TEST_F(QjsConvert, PageObjectsArriveWithEachNameOnce)
+{
+    const struct
+    {
+        const char* source;
+        const char* keys;   // the module object's names in order
+        const char* values; // its members as the page sees them again
+    } rows[] = {
+        {"({b: 1, a: 2})", "b,a", "{\"b\":1,\"a\":2}"},
+        {"new Proxy({a: 1}, {ownKeys: function () { return ['a', 'b', 'a']; }})", "a,b", "{\"a\":1,\"b\":undefined}"},
+        {"(function () { var o = {x: 1, get a() { delete o.x; o.y = 2; o.x = 3; return 0; }, z: 4}; return o; })()",
+         "x,a,z,y", "{\"x\":1,\"a\":0,\"z\":4,\"y\":2}"},
+        {"(function () { var o = {get a() { delete o.z; o.z = 5; return 0; }, z: 4, w: 1}; return o; })()",
+         "a,z,w", "{\"a\":0,\"z\":5,\"w\":1}"},
+        {"(function () { var o = {p: {get q() { delete o.r; o.r = 9; return 1; }}, r: 1, s: 2}; return o; })()",
+         "p,r,s", "{\"p\":{\"q\":1},\"r\":9,\"s\":2}"},
+    };
+    for (const auto& row : rows) {
+        KJSVariant value = page->fromScript(eval(QString::fromUtf8(row.source)));
+        ASSERT_EQ(value.vt(), VT_UNKNOWN) << row.source;
+        auto* object = dynamic_cast<KJsonObject*>(value.raw().punkVal);
+        ASSERT_NE(object, nullptr) << row.source;
+        QStringList keys;
+        for (const auto& member : object->members())
+            keys.append(member.first);
+        EXPECT_EQ(keys.join(QLatin1Char(',')).toStdString(), row.keys) << row.source;
+        EXPECT_EQ(describe(page->toScript(value)), row.values) << row.source;
+    }
+}
+
 struct ModuleValue
 {
     const char* name;

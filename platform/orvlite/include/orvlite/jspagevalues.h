@@ -26,8 +26,8 @@
 // Containers are opened and ended innermost last, and only the innermost open one is
 // filled, with a value made just before (nothing else is made between).
 
-#include <QList>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVector>
 
 #include "jsonvalue.h"
@@ -116,6 +116,9 @@ private:
         IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.pdispVal;
         if (!unknown)
             return m_builder.null();
+        // The host's own object, by far the most common, answers nothing else.
+        if (auto* own = dynamic_cast<KJsonObject*>(unknown))
+            return object(own, own, depth);
         void* found = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
             auto* object = static_cast<IJSExtentionObject*>(found);
@@ -130,18 +133,19 @@ private:
         if (FAILED(unknown->QueryInterface(IID_IJSONValue, &found)) || !found)
             return m_builder.undefined();
         auto* json = static_cast<IJSONValue*>(found);
-        Value out = object(json, depth);
+        Value out = object(json, dynamic_cast<KJsonObject*>(json), depth);
         json->Release();
         return out;
     }
 
-    Value object(IJSONValue* json, int depth)
+    // `own` is the object itself when it is the host's own.
+    Value object(IJSONValue* json, KJsonObject* own, int depth)
     {
         if (depth >= kPageValueDepth || m_ancestors.contains(json))
             return m_builder.null(); // too deep, or a cycle: cut here
         m_ancestors.append(json);
         Value object = m_builder.newObject();
-        if (auto* own = dynamic_cast<KJsonObject*>(json)) {
+        if (own) {
             // The host's own object is read in place (a shared copy of its list).
             const QVector<QPair<QString, KJSVariant>> members = own->members();
             for (const auto& member : members)
@@ -188,7 +192,7 @@ private:
 
     Builder& m_builder;
     // The containers being written, outermost first: meeting one again is a cycle.
-    QList<IUnknown*> m_ancestors;
+    QVarLengthArray<IUnknown*, 16> m_ancestors;
 };
 
 } // namespace orvlite

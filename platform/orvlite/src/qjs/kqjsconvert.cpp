@@ -27,11 +27,12 @@ namespace orvlite {
 
 namespace {
 
-// By the object's type: the engine's regular expression header is not shipped whole.
-bool isRegExp(const QV4::Value& value)
+// By the object's type tag: the engine's regular expression header is not shipped whole,
+// and its Proxy type is not exported.
+bool isOfType(const QV4::Value& value, QV4::Managed::Type type)
 {
     const QV4::Managed* managed = value.as<QV4::Managed>();
-    return managed && managed->vtable()->type == QV4::Managed::Type_RegExpObject;
+    return managed && managed->vtable()->type == type;
 }
 
 } // namespace
@@ -194,7 +195,7 @@ KJSVariant KQjsValueConverter::fromScript(const QV4::Value& value, int depth)
         const QDateTime when = date->toQDateTime();
         return dateFromPage(when.isValid() ? double(when.toMSecsSinceEpoch()) : std::nan(""));
     }
-    if (isRegExp(value) || value.as<QV4::ErrorObject>())
+    if (isOfType(value, QV4::Managed::Type_RegExpObject) || value.as<QV4::ErrorObject>())
         return KJSVariant::fromString(QJSValue(m_v4, value.asReturnedValue()).toString());
     if (value.as<QV4::QObjectWrapper>())
         return KJSVariant::null(); // the host's own objects are not the module's business
@@ -260,25 +261,39 @@ KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int dep
             scope.engine->catchException();
         return out;
     }
-    const auto advance = [&]() {
+    // Own keys are distinct, so members are appended without a look-up, until page code
+    // runs (a getter may delete and add members while the keys are read) or for a Proxy's
+    // trap (its keys are the page's list). The attributes are asked of anything but a
+    // Proxy, whose getOwnPropertyDescriptor trap would run for them.
+    const bool trapped = isOfType(o, QV4::Managed::Type_ProxyObject);
+    bool distinct = !trapped;
+    const auto advance = [&](QV4::PropertyAttributes* attributes) {
         QV4::PropertyKey key;
         do
-            key = keys->next(o);
+            key = keys->next(o, nullptr, trapped ? nullptr : attributes);
         while (key.isStringOrSymbol() && !key.isString()); // a symbol
         return key;
     };
-    QV4::ScopedPropertyKey key(scope, advance());
+    QV4::PropertyAttributes attributes, nextAttributes;
+    QV4::ScopedPropertyKey key(scope, advance(&attributes));
     QV4::ScopedPropertyKey next(scope);
     QV4::ScopedValue member(scope);
     while (key->isValid()) {
-        next = advance();
+        next = advance(&nextAttributes);
+        distinct = distinct && !attributes.isAccessor();
         member = o->get(key);
         if (scope.hasException()) {
             scope.engine->catchException();
             member = QV4::Encode::undefined();
         }
-        object->setValue(key->toQString(), fromScript(member, depth + 1));
+        KJSVariant converted = fromScript(member, depth + 1);
+        distinct = distinct && !member->isObject(); // a nested object's getters ran too
+        if (distinct)
+            object->append(key->toQString(), std::move(converted));
+        else
+            object->setValue(key->toQString(), std::move(converted));
         key = QV4::PropertyKey(next); // the key itself: assigning the scoped one would share its slot
+        attributes = nextAttributes;
     }
     return out;
 }
