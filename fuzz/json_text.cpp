@@ -8,11 +8,79 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <QVector>
+
+#include <algorithm>
+#include <string>
 
 #include <orvlite/kjsontext.h>
 #include <orvlite/kjsonvariant.h>
 
 #include "fuzzinput.h"
+
+namespace {
+
+// Whether an object of the text (one Qt accepts) names a member twice. Qt sorts an object's
+// members with an unstable sort and keeps one of the same-named ones, which is the last
+// only while the object is small; the host core's reader keeps the last one always (its
+// tests pin that). Names are compared loosely (an escape by the escaped character, every
+// byte and escape above ASCII alike), so a repeat is never missed.
+bool repeatsAName(const QByteArray& text)
+{
+    QVector<QSet<QByteArray>> objects; // the names of each open object, innermost last
+    QVector<bool> isObject;
+    const char* at = text.constData();
+    const char* const end = at + text.size();
+    bool expectName = false;
+    while (at < end) {
+        const char c = *at++;
+        if (c == '{') {
+            isObject.append(true);
+            objects.append(QSet<QByteArray>());
+            expectName = true;
+        } else if (c == '[') {
+            isObject.append(false);
+            expectName = false;
+        } else if (c == '}' || c == ']') {
+            if (!isObject.isEmpty() && isObject.takeLast())
+                objects.removeLast();
+            expectName = false;
+        } else if (c == ',') {
+            expectName = !isObject.isEmpty() && isObject.last();
+        } else if (c == '"') {
+            QByteArray name;
+            while (at < end && *at != '"') {
+                char u = *at++;
+                if (u == '\\' && at < end) {
+                    u = *at++;
+                    if (u == 'u') {
+                        const QByteArray hex = QByteArray(at, int(std::min<ptrdiff_t>(4, end - at)));
+                        at += hex.size();
+                        const uint code = hex.toUInt(nullptr, 16);
+                        u = code < 0x80 ? char(code) : char(0x80);
+                    } else if (u == 'b' || u == 'f' || u == 'n' || u == 'r' || u == 't') {
+                        u = "\b\f\n\r\t"[std::string("bfnrt").find(u)];
+                    }
+                }
+                if (uchar(u) < 0x80)
+                    name.append(u);
+                else if (!name.endsWith(char(0x80))) // a run of them is one, however written
+                    name.append(char(0x80));
+            }
+            ++at; // the closing quote
+            if (expectName) {
+                if (objects.last().contains(name))
+                    return true;
+                objects.last().insert(name);
+                expectName = false;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -37,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK((ours.error == QJsonParseError::NoError) == (qts.error == QJsonParseError::NoError));
     FUZZ_CHECK(document.isNull() == (ours.error != QJsonParseError::NoError));
-    if (qts.error == QJsonParseError::NoError && qtsEscaped.error == QJsonParseError::NoError)
+    if (qts.error == QJsonParseError::NoError && qtsEscaped.error == QJsonParseError::NoError && !repeatsAName(text))
         FUZZ_CHECK(document == reference);
 
     QJsonParseError mine;
