@@ -3,7 +3,6 @@
 #include <orvlite/kjsontext.h>
 #include <orvlite/kxloggerlite.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstring>
 
