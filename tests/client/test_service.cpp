@@ -173,8 +173,12 @@ TEST_F(ServiceAnswers, TaskIdsAreFreshAndUnreadableArgumentsGoNowhere)
     ICopilotSessionChannel* channel = sessionChannel();
     AnswerSink sink;
     QSet<QString> ids;
-    for (int i = 0; i < 20; ++i)
-        ids.insert(send(channel, "commit_task", &sink));
+    for (int i = 0; i < 20; ++i) {
+        const QString id = send(channel, "commit_task", &sink);
+        // The caller keeps it while the request waits: no room to grow in it.
+        EXPECT_EQ(id.capacity(), id.size()) << qPrintable(id);
+        ids.insert(id);
+    }
     EXPECT_EQ(ids.size(), 20);
     EXPECT_FALSE(ids.contains(QString()));
 

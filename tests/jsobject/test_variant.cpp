@@ -193,14 +193,16 @@ TEST(VariantRules, MovingIntoAPlainVariantLeavesItOwningItsValue)
         if (c.value.vt() == VT_UNKNOWN)
             object.references = 2;
         const BSTR held = c.value.holder() ? c.value.holder()->bstr() : nullptr;
-        std::weak_ptr<KJSBstrHolder> holder = c.value.holder();
+        // One reference of the test's own: the holder then outlives the move, which
+        // leaves only this one if the source let its go.
+        const QExplicitlySharedDataPointer<KJSBstrHolder> holder(c.value.holder());
         VARIANT target;
         VariantInit(&target);
         target.vt = VT_BSTR;
         target.bstrVal = SysAllocString(reinterpret_cast<const OLECHAR*>(u"old")); // cleared by the move
         c.value.moveTo(&target);
         EXPECT_EQ(c.value.vt(), VT_EMPTY) << c.name;
-        EXPECT_TRUE(holder.expired()) << c.name << ": the source's holder is released";
+        EXPECT_TRUE(!holder || holder->ref.loadRelaxed() == 1) << c.name << ": the source's holder is released";
         ASSERT_EQ(target.vt, c.expectedType) << c.name;
         switch (target.vt) {
         case VT_BSTR:
@@ -235,6 +237,16 @@ TEST(VariantRules, TextCrossesWithEveryCodeUnit)
 
         KJSVariant value = KJSVariant::fromString(text);
         EXPECT_EQ(unitsOf(value.bstrText()), units) << "a text variant";
+        // The variant's own BSTR is one the system's functions read and copy.
+        const BSTR own = value.raw().bstrVal;
+        EXPECT_EQ(SysStringLen(own), UINT(units.size()));
+        EXPECT_EQ(own[units.size()], 0) << "terminated";
+        VARIANT copied;
+        VariantInit(&copied);
+        ASSERT_EQ(VariantCopy(&copied, &value.raw()), S_OK);
+        EXPECT_NE(copied.bstrVal, own);
+        EXPECT_EQ(unitsOf(copied.bstrVal), units) << "copied by VariantCopy";
+        VariantClear(&copied);
         EXPECT_EQ(unitsOf(value.toText(QString())), units) << "a member reading";
 
         VARIANT plain;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <orvlite/kjsapiutil.h>
 #include <orvlite/kjsonobject.h>
 
 namespace {
@@ -100,6 +101,26 @@ TEST(KJsonObject, AppendedMembersAreFoundLikeSetOnes)
         EXPECT_FALSE(object->contains(QStringLiteral("k0"))) << n;
         object->Release();
     }
+}
+
+TEST(KJsonObject, ItsMapHoldsEveryMemberUnderItsName)
+{
+    // Names in no order (code-unit order puts "B" before "a" and "k10" before "k2"), set
+    // and set again: the map is the one plain inserts of the same members make.
+    KJsonObject* object = KJsonObject::create();
+    QVariantMap expected;
+    const auto set = [&](const QString& name, int value) {
+        object->setInt(name, value);
+        expected.insert(name, value);
+    };
+    for (int i = 39; i >= 0; --i)
+        set(QStringLiteral("k%1").arg((i * 7) % 40), i);
+    for (const QString& name : {QStringLiteral("a"), QStringLiteral("B"), QString(QChar(0xD800)), QString(), QStringLiteral("k2")})
+        set(name, int(name.size()) + 100);
+    const QVariantMap map = KJSApiUtil::v8JsonValueToQVariantMap(object);
+    EXPECT_EQ(map, expected);
+    EXPECT_EQ(map.size(), object->size());
+    object->Release();
 }
 
 TEST(KJsonObject, ManyMembersAreFoundInTheirOrder)

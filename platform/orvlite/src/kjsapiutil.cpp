@@ -6,7 +6,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -22,9 +24,15 @@ QVariantMap mapOf(IJSONValue* value, int depth)
     if (!value || depth > kMaxDepth)
         return map;
     if (auto* own = dynamic_cast<orvlite::KJsonObject*>(value)) {
-        // The host's own object is read in place: no copy of a name or value.
-        for (const auto& member : own->members())
-            map.insert(member.first, toQVariant(member.second.raw(), depth + 1));
+        // The host's own object is read in place: no copy of a name or value. Taken in
+        // name order, each member goes at the map's end without a search.
+        const QVector<QPair<QString, KJSVariant>>& members = own->members();
+        QVector<int> order(members.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&members](int a, int b) { return members.at(a).first < members.at(b).first; });
+        for (const int i : qAsConst(order))
+            map.insert(map.cend(), members.at(i).first, toQVariant(members.at(i).second.raw(), depth + 1));
         return map;
     }
     const int n = value->size();

@@ -16,29 +16,47 @@ namespace {
 constexpr int kScannedMembers = 8;
 }
 
+int KJsonObject::scan(const QString& name) const
+{
+    for (int i = 0; i < m_members.size(); ++i) {
+        if (m_members.at(i).first == name)
+            return i;
+    }
+    return -1;
+}
+
+void KJsonObject::catchUp() const
+{
+    // The index holds position + 1, so that 0 is "no such member".
+    for (const int n = m_members.size(); m_indexed < n; ++m_indexed)
+        m_index.insert(m_members.at(m_indexed).first, m_indexed + 1);
+}
+
 int KJsonObject::indexOf(const QString& name) const
 {
-    const int n = m_members.size();
-    if (n <= kScannedMembers) {
-        for (int i = 0; i < n; ++i) {
-            if (m_members.at(i).first == name)
-                return i;
-        }
-        return -1;
-    }
-    // The index catches up with the members added since it was last read.
-    for (; m_indexed < n; ++m_indexed)
-        m_index.insert(m_members.at(m_indexed).first, m_indexed);
-    return m_index.value(name, -1);
+    if (m_members.size() <= kScannedMembers)
+        return scan(name);
+    catchUp();
+    return m_index.value(name) - 1;
 }
 
 KJSVariant& KJsonObject::slot(const QString& name)
 {
-    const int i = indexOf(name);
-    if (i >= 0)
-        return m_members[i].second;
-    m_members.append(qMakePair(name, KJSVariant()));
-    return m_members.last().second;
+    if (m_members.size() <= kScannedMembers) {
+        const int i = scan(name);
+        if (i >= 0)
+            return m_members[i].second;
+        m_members.append(qMakePair(name, KJSVariant()));
+        return m_members.last().second;
+    }
+    catchUp();
+    // One look-up: the member's place, or a new entry for the member added now.
+    int& position = m_index[name];
+    if (position == 0) {
+        m_members.append(qMakePair(name, KJSVariant()));
+        position = m_indexed = m_members.size();
+    }
+    return m_members[position - 1].second;
 }
 
 void KJsonObject::append(const QString& name, KJSVariant&& value)

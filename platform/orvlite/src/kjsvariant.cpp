@@ -1,11 +1,51 @@
 #include <orvlite/kjsvariant.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+
+namespace {
+
+// A BSTR's length prefix and text start 4-aligned after the holder in its block.
+constexpr size_t kHolderBytes = (sizeof(KJSBstrHolder) + 3) & ~size_t(3);
+// Well below the 32-bit prefix's limit, so the block's size cannot wrap.
+constexpr size_t kMaxTextBytes = 0x7FFFFFF0u;
+
+} // namespace
+
+KJSBstrHolder* KJSBstrHolder::adopt(BSTR bstr)
+{
+    void* block = std::malloc(sizeof(KJSBstrHolder));
+    return block ? new (block) KJSBstrHolder(bstr, false) : nullptr;
+}
+
+KJSBstrHolder* KJSBstrHolder::copyOf(const QString& text)
+{
+    const size_t bytes = size_t(text.size()) * sizeof(OLECHAR);
+    if (bytes > kMaxTextBytes)
+        return nullptr;
+    // holder, 32-bit byte length, the code units, a terminating NUL
+    char* block = static_cast<char*>(std::malloc(kHolderBytes + sizeof(quint32) + bytes + sizeof(OLECHAR)));
+    if (!block)
+        return nullptr;
+    const quint32 prefix = quint32(bytes);
+    std::memcpy(block + kHolderBytes, &prefix, sizeof prefix);
+    char* payload = block + kHolderBytes + sizeof(quint32);
+    std::memcpy(payload, text.constData(), bytes);
+    std::memset(payload + bytes, 0, sizeof(OLECHAR));
+    return new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), true);
+}
 
 KJSBstrHolder::~KJSBstrHolder()
 {
-    SysFreeString(m_bstr);
+    if (!m_inBlock)
+        SysFreeString(m_bstr);
+}
+
+void KJSBstrHolder::operator delete(void* block)
+{
+    std::free(block);
 }
 
 KJSVariant::KJSVariant()
@@ -114,24 +154,30 @@ void KJSVariant::clear()
     VariantInit(&m_var);
 }
 
-void KJSVariant::adoptBstr(BSTR bstr, VARTYPE type)
+void KJSVariant::hold(KJSBstrHolder* holder, VARTYPE type)
 {
     clear();
-    m_var.vt = type;
-    m_var.bstrVal = bstr;
-    m_holder = std::make_shared<KJSBstrHolder>(bstr);
-}
-
-void KJSVariant::setString(const QString& text)
-{
-    BSTR bstr = allocBstr(text);
-    if (!bstr) {
-        clear();
+    if (!holder) {
         m_var.vt = VT_ERROR;
         m_var.scode = E_OUTOFMEMORY;
         return;
     }
-    adoptBstr(bstr);
+    m_var.vt = type;
+    m_var.bstrVal = holder->bstr();
+    m_holder = holder;
+}
+
+void KJSVariant::adoptBstr(BSTR bstr, VARTYPE type)
+{
+    KJSBstrHolder* holder = KJSBstrHolder::adopt(bstr);
+    if (!holder)
+        SysFreeString(bstr);
+    hold(holder, type);
+}
+
+void KJSVariant::setString(const QString& text)
+{
+    hold(KJSBstrHolder::copyOf(text));
 }
 
 HRESULT KJSVariant::changeType(VARTYPE type, USHORT flags)

@@ -21,9 +21,14 @@ void invokeSlot(QObject* receiver, const QMetaMethod& method, const QString& tas
     method.invoke(receiver, type, Q_ARG(QString, taskId), Q_ARG(mirelo::VIraduzuIpcResult, result));
 }
 
+// Made at its size (no room to grow): the caller keeps it as long as the request waits.
 QString newTaskId()
 {
-    return QStringLiteral("task_") + QUuid::createUuid().toString(QUuid::Id128);
+    const QLatin1String prefix("task_");
+    const QString uuid = QUuid::createUuid().toString(QUuid::Id128);
+    QString id;
+    id.reserve(prefix.size() + uuid.size());
+    return id.append(prefix).append(uuid);
 }
 
 bool failed(const mirelo::VIraduzuIpcResult& result)

@@ -51,13 +51,16 @@ protected:
 
 private:
     ~KJsonObject() override;
+    int scan(const QString& name) const;
+    // Brings the index up to the members added since it was last read.
+    void catchUp() const;
     int indexOf(const QString& name) const;
     const KJSVariant* find(const QString& name) const;
     // The value of a name, appended (empty) when the name is new.
     KJSVariant& slot(const QString& name);
 
     QVector<QPair<QString, KJSVariant>> m_members;
-    // name → position in m_members, for objects with more members than a scan reads
+    // name → position + 1 in m_members, for objects with more members than a scan reads
     // faster (most answers have a handful); made by the first look-up, which also brings
     // in the members added since (m_indexed of them are in)
     mutable QHash<QString, int> m_index;

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <memory>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 
 #include <oleauto/oleauto.h>
@@ -16,17 +17,27 @@ enum KJSHostCode : VARTYPE {
     KJSHostCodeLast = 0x800A,
 };
 
-// Owns one BSTR; copies of a KJSVariant share it, the last one frees it.
-class ORVLITE_API KJSBstrHolder
+// Owns one BSTR; copies of a KJSVariant share it, the last one frees it. The count is
+// the holder's own, so a variant carries one pointer to it. A text made by the variant
+// itself has its BSTR in the holder's own block (one allocation), which only the holder
+// frees; a BSTR made elsewhere is adopted and freed with SysFreeString.
+class ORVLITE_API KJSBstrHolder : public QSharedData
 {
 public:
-    explicit KJSBstrHolder(BSTR bstr) : m_bstr(bstr) {}
+    // Null when the block cannot be allocated.
+    static KJSBstrHolder* adopt(BSTR bstr);
+    static KJSBstrHolder* copyOf(const QString& text);
     ~KJSBstrHolder();
     KJSBstrHolder(const KJSBstrHolder&) = delete;
     KJSBstrHolder& operator=(const KJSBstrHolder&) = delete;
+    // Holders live in blocks of malloc (see adopt and copyOf).
+    static void operator delete(void* block);
     BSTR bstr() const { return m_bstr; }
 
 private:
+    KJSBstrHolder(BSTR bstr, bool inBlock) : m_inBlock(inBlock), m_bstr(bstr) {}
+
+    bool m_inBlock; // the BSTR lives in this holder's block
     BSTR m_bstr;
 };
 
@@ -93,13 +104,17 @@ public:
     // Moves a copy into a plain VARIANT (the target is cleared first) and empties this one.
     void moveTo(VARIANT* target);
 
-    const std::shared_ptr<KJSBstrHolder>& holder() const { return m_holder; }
+    // The holder of the value's BSTR, shared by its copies; null for other values.
+    KJSBstrHolder* holder() const { return m_holder.data(); }
 
 private:
     void copyFrom(const KJSVariant& other);
+    // Stores the holder's BSTR as a value of the type; without a holder, the
+    // out-of-memory error.
+    void hold(KJSBstrHolder* holder, VARTYPE type = VT_BSTR);
 
     VARIANT m_var;
-    std::shared_ptr<KJSBstrHolder> m_holder;
+    QExplicitlySharedDataPointer<KJSBstrHolder> m_holder;
 };
 
 using KJSVariantList = QList<KJSVariant>;

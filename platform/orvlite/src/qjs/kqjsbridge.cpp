@@ -5,6 +5,7 @@
 #include "kqjsconvert.h"
 
 #include <private/qjsvalue_p.h>
+#include <private/qv4engine_p.h>
 #include <private/qv4identifiertable_p.h>
 #include <private/qv4lookup_p.h>
 #include <private/qv4mm_p.h>
@@ -135,10 +136,18 @@ bool KQjsFunction::answers(REFIID riid) const
     return riid == IID_KQjsFunction;
 }
 
+KQjsPage* KQjsFunction::page() const
+{
+    // A page's engine is its child; a function its page let go has no engine.
+    QV4::ExecutionEngine* v4 = QJSValuePrivate::engine(&m_function);
+    QJSEngine* engine = v4 ? v4->jsEngine() : nullptr;
+    return engine ? qobject_cast<KQjsPage*>(engine->parent()) : nullptr;
+}
+
 KQjsFunction::~KQjsFunction()
 {
-    if (m_page)
-        m_page->dropFunction(this);
+    if (KQjsPage* owner = page())
+        owner->dropFunction(this);
 }
 
 KQjsFunction* KQjsFunction::of(const VARIANT& value)

@@ -63,17 +63,15 @@ private:
 
 // A page function as the module holds it: the holder keeps the function, and its page a
 // list of its live holders, which it empties when it goes, so a holder that outlives the
-// page keeps nothing of the engine. One allocation per held function.
+// page keeps nothing of the engine. One allocation per held function, of the smallest
+// size: the function's engine names its page, so the holder keeps no pointer to it.
 class KQjsFunction : public oleauto::KComObject<IUnknown>
 {
 public:
-    KQjsFunction(KQjsPage* page, const QJSValue& function, int slot)
-        : m_page(page), m_function(function), m_slot(slot)
-    {
-    }
+    KQjsFunction(const QJSValue& function, int slot) : m_slot(slot), m_function(function) {}
 
     // The page, or null once it is gone.
-    KQjsPage* page() const { return m_page; }
+    KQjsPage* page() const;
     // The function, or undefined once its page is gone.
     const QJSValue& function() const { return m_function; }
 
@@ -88,9 +86,8 @@ private:
     // The last reference gone: the page forgets the function.
     ~KQjsFunction() override;
 
-    KQjsPage* m_page;
+    int m_slot; // place in the page's list (first: it fits beside the reference count)
     QJSValue m_function;
-    int m_slot; // place in the page's list
 };
 
 } // namespace orvlite

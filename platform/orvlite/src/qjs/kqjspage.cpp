@@ -11,8 +11,10 @@
 namespace orvlite {
 
 KQjsPage::KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId)
-    : m_core(core), m_pageId(pageId), m_viewId(viewId), m_engine(new QJSEngine)
+    : m_core(core), m_pageId(pageId), m_viewId(viewId), m_engine(new QJSEngine(this))
 {
+    // The engine is the page's child (deleted by the page before anything else goes):
+    // a held function finds its page through its engine.
     m_engine->installExtensions(QJSEngine::GarbageCollectionExtension);
 }
 
@@ -22,10 +24,8 @@ KQjsPage::~KQjsPage()
     if (m_core)
         m_core->pageGone(this);
     m_singletons.clear();
-    for (KQjsFunction* function : qAsConst(m_functions)) {
-        function->m_page = nullptr;
+    for (KQjsFunction* function : qAsConst(m_functions))
         function->m_function = QJSValue();
-    }
     m_functions.clear();
     // The engine owns the page objects; deleting it releases every object the page held.
     QJSEngine* engine = m_engine;
@@ -204,7 +204,7 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
 {
-    auto* holder = new KQjsFunction(this, function, m_functions.size());
+    auto* holder = new KQjsFunction(function, m_functions.size());
     m_functions.append(holder);
     KJSVariant value = KJSVariant::fromUnknown(holder);
     holder->Release();
