@@ -117,7 +117,7 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
         ailog::warning(func, {noLibraryText()});
         return call.fail(noLibraryText());
     }
-    ailog::info(func, {L"copilotCommonCfg: ", ailog::json(config)});
+    ailog::info(func, {L"copilotCommonCfg: ", ailog::json(config, m_sceneConfigText)});
     return answerMap(call, config);
 }
 

@@ -41,6 +41,7 @@ private:
     int startRequest(const QString& name, ProxyOperation operation, kjs::Call& call);
 
     QPointer<DErazeviVerezoSessionProxy> m_copilotIpcCallProxy;
-    // The service hands out the configuration it keeps: its text is written once.
+    // The service hands out the configurations it keeps: their texts are written once.
     ailog::JsonMemo m_commonConfigText;
+    ailog::JsonMemo m_sceneConfigText;
 };

@@ -559,30 +559,39 @@ TEST_F(IpcClientTest, ConfigurationQueriesHandTheMapsBack)
               QStringList{prefix + QStringLiteral("getCopilotSceneConfig, info: start reqeust")});
 }
 
-// The configuration's text is written once while the service hands out the same one; a
+// A configuration's text is written once while the service hands out the same one; a
 // configuration it changes is written anew, each line the text of the configuration
 // handed back with it.
-TEST_F(IpcClientTest, TheConfigurationLineIsTheConfigurationHandedBack)
+TEST_F(IpcClientTest, TheConfigurationLinesAreTheConfigurationsHandedBack)
 {
-    const QString line = QStringLiteral(
-        "__ai_copilot__>func: VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig, info: copilotCommonConfig: ");
+    const QString prefix = QStringLiteral("__ai_copilot__>func: VIraduzuIpcClientRequestApiHandle::");
+    const QString commonLine = prefix + QStringLiteral("getCopilotCommonConfig, info: copilotCommonConfig: ");
+    const QString sceneLine = prefix + QStringLiteral("getCopilotSceneConfig, info: copilotCommonCfg: ");
     const struct
     {
-        const char* scenario;
+        const char* config; // null: a scenario without configurations
         const char* text;
     } rows[] = {
-        {R"({"common_config": {"theme": "dark"}})", R"({"theme":"dark"})"},
-        {R"({"common_config": {"theme": "light", "escaped": "a\"b\u00e9"}})", "{\"escaped\":\"a\\\"b\u00e9\",\"theme\":\"light\"}"},
-        {R"({})", "{}"},
-        {R"({"common_config": {"theme": "dark"}})", R"({"theme":"dark"})"},
+        {R"({"theme": "dark"})", R"({"theme":"dark"})"},
+        {R"({"theme": "light", "escaped": "a\"b\u00e9"})", "{\"escaped\":\"a\\\"b\u00e9\",\"theme\":\"light\"}"},
+        {nullptr, "{}"},
+        {R"({"theme": "dark"})", R"({"theme":"dark"})"},
     };
     for (const auto& row : rows) {
-        loadScenario(row.scenario);
+        loadScenario(row.config ? QByteArray(R"({"common_config": )") + row.config + R"(, "scene_config": )" + row.config + "}"
+                                : QByteArray("{}"));
         LogCapture log;
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(call(requestObject(), QStringLiteral("getCopilotCommonConfig")).status, 0);
-        const QString expected = line + QString::fromUtf8(row.text);
-        EXPECT_EQ(log.count(QStringLiteral("copilotCommonConfig: ")), 2) << row.scenario;
-        EXPECT_EQ(log.count(expected), 2) << expected.toStdString();
+            EXPECT_EQ(call(requestObject(), QStringLiteral("getCopilotSceneConfig"),
+                           {json({{QStringLiteral("copilotSceneSign"), QStringLiteral("sign")}})})
+                          .status,
+                      0);
+        }
+        const QString text = QString::fromUtf8(row.text);
+        EXPECT_EQ(log.count(QStringLiteral("copilotCommonConfig: ")), 2) << row.text;
+        EXPECT_EQ(log.count(commonLine + text), 2) << row.text;
+        EXPECT_EQ(log.count(QStringLiteral("copilotCommonCfg: ")), 2) << row.text;
+        EXPECT_EQ(log.count(sceneLine + text), 2) << row.text;
     }
 }
