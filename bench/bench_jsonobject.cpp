@@ -1,6 +1,7 @@
 // What a large object argument costs: building the host's JSON object member by member,
-// reading it back by name, and the whole way from a page object into the module. Each
-// runs at 1 000, 10 000 and 100 000 members; the time per member should not grow.
+// reading it back by name, the whole way from a page object into the module and from the
+// module's object out to the page. Each runs at 1 000, 10 000 and 100 000 members; the
+// time per member should not grow.
 
 #include <benchmark/benchmark.h>
 
@@ -66,9 +67,27 @@ void BM_PageObjectArgument(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// A module object result as the JavaScript core makes it a page object.
+void BM_ModuleObjectResult(benchmark::State& state)
+{
+    orvlite::KQjsCore core;
+    orvlite::KQjsPage* page = core.createPage(QStringLiteral("view_bench"));
+    orvlite::KJsonObject* object = orvlite::KJsonObject::create();
+    for (const QString& name : names(int(state.range(0))))
+        object->append(name, KJSVariant::fromString(name));
+    const KJSVariant result = KJSVariant::fromUnknown(object);
+    object->Release();
+    for (auto _ : state) {
+        const QJSValue made = page->toScript(result);
+        benchmark::DoNotOptimize(made.isObject());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 BENCHMARK(BM_JsonObjectBuild)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_JsonObjectReadByName)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PageObjectArgument)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ModuleObjectResult)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 
