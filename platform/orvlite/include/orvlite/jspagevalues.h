@@ -30,6 +30,8 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <typeinfo>
+
 #include "jsonvalue.h"
 #include "jspagecore.h"
 #include "kjsonobject.h"
@@ -116,9 +118,13 @@ private:
         IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.pdispVal;
         if (!unknown)
             return m_builder.null();
-        // The host's own object, by far the most common, answers nothing else.
-        if (auto* own = dynamic_cast<KJsonObject*>(unknown))
+        // The host's own object, by far the most common, answers nothing else. Known by its
+        // exact type: one comparison, where a failed dynamic_cast walks the whole class
+        // tree of every extension object that goes by (most of a property read).
+        if (typeid(*unknown) == typeid(KJsonObject)) {
+            auto* own = static_cast<KJsonObject*>(unknown);
             return object(own, own, depth);
+        }
         void* found = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
             auto* object = static_cast<IJSExtentionObject*>(found);
