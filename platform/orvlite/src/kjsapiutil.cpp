@@ -23,7 +23,7 @@ QVariantMap mapOf(IJSONValue* value, int depth)
     QVariantMap map;
     if (!value || depth > kMaxDepth)
         return map;
-    if (auto* own = dynamic_cast<orvlite::KJsonObject*>(value)) {
+    if (auto* own = orvlite::KJsonObject::of(value)) {
         // The host's own object is read in place: no copy of a name or value. Taken in
         // name order, each member goes at the map's end without a search.
         const QVector<QPair<QString, KJSVariant>>& members = own->members();

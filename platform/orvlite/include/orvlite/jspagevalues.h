@@ -30,8 +30,6 @@
 #include <QVarLengthArray>
 #include <QVector>
 
-#include <typeinfo>
-
 #include "jsonvalue.h"
 #include "jspagecore.h"
 #include "kjsonobject.h"
@@ -118,13 +116,9 @@ private:
         IUnknown* unknown = v.vt == VT_UNKNOWN ? v.punkVal : v.pdispVal;
         if (!unknown)
             return m_builder.null();
-        // The host's own object, by far the most common, answers nothing else. Known by its
-        // exact type: one comparison, where a failed dynamic_cast walks the whole class
-        // tree of every extension object that goes by (most of a property read).
-        if (typeid(*unknown) == typeid(KJsonObject)) {
-            auto* own = static_cast<KJsonObject*>(unknown);
+        // The host's own object, by far the most common, answers nothing else.
+        if (KJsonObject* own = KJsonObject::of(unknown))
             return object(own, own, depth);
-        }
         void* found = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
             auto* object = static_cast<IJSExtentionObject*>(found);
@@ -139,7 +133,7 @@ private:
         if (FAILED(unknown->QueryInterface(IID_IJSONValue, &found)) || !found)
             return m_builder.undefined();
         auto* json = static_cast<IJSONValue*>(found);
-        Value out = object(json, dynamic_cast<KJsonObject*>(json), depth);
+        Value out = object(json, KJsonObject::of(json), depth);
         json->Release();
         return out;
     }

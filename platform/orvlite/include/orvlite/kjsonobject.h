@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <typeinfo>
+
 #include <oleauto/kcomobject.h>
 
 #include "jsonvalue.h"
@@ -17,6 +19,13 @@ class ORVLITE_API KJsonObject : public oleauto::KComObject<IJSONValue>
 public:
     KJsonObject();
     static KJsonObject* create() { return new KJsonObject; }
+    // The object itself when it is the host's own, else null. Known by its exact type: one
+    // comparison, where a failed dynamic_cast walks the whole class tree of the object
+    // (an extension object handed to a page, most of a property read).
+    static KJsonObject* of(IUnknown* object)
+    {
+        return object && typeid(*object) == typeid(KJsonObject) ? static_cast<KJsonObject*>(object) : nullptr;
+    }
 
     int STDMETHODCALLTYPE size() override;
     int STDMETHODCALLTYPE getEntries(int count, KJSVariant* names, KJSVariant* values) override;
