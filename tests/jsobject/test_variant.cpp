@@ -93,6 +93,7 @@ TEST(VariantRules, ClearFreesOnlyWhatTheVariantOwns)
     };
     Case cases[] = {
         {"interface is released", KJSVariant::fromUnknown(&object), 1},
+        {"adopted interface is released", KJSVariant::adoptUnknown(&object), 1},
         {"host-coded object is only reset", hostCoded(KJSHostObject, &object), 2},
         {"first host code is only reset", hostCoded(KJSHostCodeFirst, &object), 2},
         {"last host code is only reset", hostCoded(KJSHostCodeLast, &object), 2},
@@ -170,6 +171,12 @@ TEST(VariantRules, CopiesOfArraysInterfacesAndHostCodes)
         EXPECT_EQ(object.references, 3) << "and take no reference";
     }
     EXPECT_EQ(object.references, 1);
+    {
+        object.AddRef(); // the reference handed over
+        KJSVariant adopted = KJSVariant::adoptUnknown(&object);
+        EXPECT_EQ(object.references, 2) << "adopting adds no reference";
+    }
+    EXPECT_EQ(object.references, 1) << "the adopted reference goes with the value";
 }
 
 TEST(VariantRules, MovingIntoAPlainVariantLeavesItOwningItsValue)

@@ -26,8 +26,7 @@ int KJSPageRegistry::attachObject(IJSExtentionObject* object, KJSVariant* target
         object->Release();
         return 1;
     }
-    *target = KJSVariant::fromUnknown(object);
-    object->Release(); // the target now holds the reference handed over
+    *target = KJSVariant::adoptUnknown(object); // the reference handed over
     return 0;
 }
 
@@ -251,8 +250,7 @@ int KJSListenerDispatcher::getAllEventInfo(KJSVariant* result)
         KJsonObject* info = KJsonObject::create();
         info->setString(QStringLiteral("name"), names.at(int(i)));
         info->setInt(QStringLiteral("listeners"), counts.at(int(i)));
-        KJSVariant element = KJSVariant::fromUnknown(info);
-        info->Release();
+        KJSVariant element = KJSVariant::adoptUnknown(info);
         SafeArrayPutElement(array, &i, &element.raw());
     }
     result->clear();

@@ -160,8 +160,7 @@ void KJSApiUtil::setRetVal(KJSVariant* result, short success, const QString& mes
     object->setString(QStringLiteral("message"), message);
     if (data)
         object->setValue(QStringLiteral("data"), KJSVariant::fromUnknown(data));
-    *result = KJSVariant::fromUnknown(object);
-    object->Release();
+    *result = KJSVariant::adoptUnknown(object);
 }
 
 void KJSApiUtil::setRetVal(KJSVariant* result, short success, const QString& message, bool data)
@@ -172,8 +171,7 @@ void KJSApiUtil::setRetVal(KJSVariant* result, short success, const QString& mes
     object->setBool(QStringLiteral("success"), success != 0);
     object->setString(QStringLiteral("message"), message);
     object->setBool(QStringLiteral("data"), data);
-    *result = KJSVariant::fromUnknown(object);
-    object->Release();
+    *result = KJSVariant::adoptUnknown(object);
 }
 
 KJSVariantList KJSApiUtil::getAsynRetValList(bool success, const QString& message, const QString& data)
@@ -298,8 +296,7 @@ KJSVariant KJSApiUtil::ConvertQVariantToJSVariant(const QVariant& value)
     case QMetaType::QJsonObject: {
         IJSONValue* object = nullptr;
         variantMapToV8JsonValue(value.toMap(), &object);
-        KJSVariant result = KJSVariant::fromUnknown(object);
-        object->Release();
+        KJSVariant result = KJSVariant::adoptUnknown(object);
         return result;
     }
     case QMetaType::QVariantList:

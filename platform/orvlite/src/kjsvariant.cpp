@@ -12,6 +12,12 @@ constexpr size_t kHolderBytes = (sizeof(KJSBstrHolder) + 3) & ~size_t(3);
 // Well below the 32-bit prefix's limit, so the block's size cannot wrap.
 constexpr size_t kMaxTextBytes = 0x7FFFFFF0u;
 
+// VariantInit's work, in line (values are made and cleared on every call).
+inline void empty(VARIANT* v)
+{
+    std::memset(v, 0, sizeof *v);
+}
+
 } // namespace
 
 KJSBstrHolder* KJSBstrHolder::adopt(BSTR bstr)
@@ -48,26 +54,21 @@ void KJSBstrHolder::operator delete(void* block)
     std::free(block);
 }
 
-KJSVariant::KJSVariant()
-{
-    VariantInit(&m_var);
-}
-
 KJSVariant::KJSVariant(const KJSVariant& other)
 {
-    VariantInit(&m_var);
+    empty(&m_var);
     copyFrom(other);
 }
 
 KJSVariant::KJSVariant(KJSVariant&& other) noexcept
     : m_var(other.m_var), m_holder(std::move(other.m_holder))
 {
-    VariantInit(&other.m_var);
+    empty(&other.m_var);
 }
 
 KJSVariant::KJSVariant(const VARIANT& v)
 {
-    VariantInit(&m_var);
+    empty(&m_var);
     if (v.vt == VT_BSTR) {
         setString(textOf(v.bstrVal));
         return;
@@ -77,7 +78,7 @@ KJSVariant::KJSVariant(const VARIANT& v)
         return;
     }
     if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&v))))
-        VariantInit(&m_var);
+        empty(&m_var);
 }
 
 KJSVariant& KJSVariant::operator=(const KJSVariant& other)
@@ -95,14 +96,9 @@ KJSVariant& KJSVariant::operator=(KJSVariant&& other) noexcept
         clear();
         m_var = other.m_var;
         m_holder = std::move(other.m_holder);
-        VariantInit(&other.m_var);
+        empty(&other.m_var);
     }
     return *this;
-}
-
-KJSVariant::~KJSVariant()
-{
-    clear();
 }
 
 void KJSVariant::copyFrom(const KJSVariant& other)
@@ -132,26 +128,25 @@ void KJSVariant::copyFrom(const KJSVariant& other)
         return;
     }
     if (FAILED(VariantCopy(&m_var, const_cast<VARIANT*>(&other.m_var))))
-        VariantInit(&m_var);
+        empty(&m_var);
 }
 
 void KJSVariant::clear()
 {
     const VARTYPE type = m_var.vt;
-    if (type == VT_EMPTY) {
-        // Most values a call makes stay empty (its error value, its host value).
-    } else if (type == VT_BSTR || type == KJSHostString) {
-        m_holder.reset();
-    } else if (type >= KJSHostCodeFirst && type <= KJSHostCodeLast) {
-        // host-owned; nothing to free
-    } else if (type == VT_SAFEARRAY) {
+    if (type == VT_SAFEARRAY) {
         if (m_var.parray)
             SafeArrayDestroy(m_var.parray);
-    } else {
+    } else if (type == VT_UNKNOWN || type == VT_DISPATCH) {
+        // VariantClear's work for the most common value a call answers, in line.
+        if (m_var.punkVal)
+            m_var.punkVal->Release();
+    } else if (type != VT_EMPTY && type != VT_BSTR && !(type >= KJSHostCodeFirst && type <= KJSHostCodeLast)) {
+        // BSTRs go with their holder; host codes are host-owned.
         VariantClear(&m_var);
     }
     m_holder.reset();
-    VariantInit(&m_var);
+    empty(&m_var);
 }
 
 void KJSVariant::hold(KJSBstrHolder* holder, VARTYPE type)
@@ -187,7 +182,7 @@ HRESULT KJSVariant::changeType(VARTYPE type, USHORT flags)
     if (m_var.vt == VT_SAFEARRAY || (m_var.vt >= KJSHostCodeFirst && m_var.vt <= KJSHostCodeLast))
         return DISP_E_TYPEMISMATCH;
     VARIANT converted;
-    VariantInit(&converted);
+    empty(&converted);
     // Invariant: a page's value must not depend on the user's locale.
     const HRESULT hr = VariantChangeTypeEx(&converted, &m_var, LOCALE_INVARIANT, flags, type);
     if (FAILED(hr))
@@ -234,7 +229,7 @@ void KJSVariant::moveTo(VARIANT* target)
     } else {
         std::memcpy(static_cast<void*>(target), &m_var, sizeof(VARIANT));
     }
-    VariantInit(&m_var);
+    empty(&m_var);
 }
 
 QString KJSVariant::textOf(BSTR bstr)
@@ -290,11 +285,16 @@ KJSVariant KJSVariant::fromDouble(double value)
 
 KJSVariant KJSVariant::fromUnknown(IUnknown* object)
 {
+    if (object)
+        object->AddRef();
+    return adoptUnknown(object);
+}
+
+KJSVariant KJSVariant::adoptUnknown(IUnknown* object)
+{
     KJSVariant v;
     v.m_var.vt = VT_UNKNOWN;
     v.m_var.punkVal = object;
-    if (object)
-        object->AddRef();
     return v;
 }
 

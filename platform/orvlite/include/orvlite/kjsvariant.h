@@ -5,6 +5,8 @@
 #include <QSharedData>
 #include <QString>
 
+#include <cstring>
+
 #include <oleauto/oleauto.h>
 #include "orvlite_global.h"
 
@@ -45,12 +47,18 @@ private:
 class ORVLITE_API KJSVariant
 {
 public:
-    KJSVariant();
+    // Empty values are made and dropped in line: most values of a call stay empty (its
+    // error value, its host value).
+    KJSVariant() { std::memset(&m_var, 0, sizeof m_var); }
     KJSVariant(const KJSVariant& other);
     KJSVariant(KJSVariant&& other) noexcept;
     KJSVariant& operator=(const KJSVariant& other);
     KJSVariant& operator=(KJSVariant&& other) noexcept;
-    ~KJSVariant();
+    ~KJSVariant()
+    {
+        if (m_var.vt != VT_EMPTY || m_holder)
+            clear();
+    }
 
     // Takes a copy of a plain VARIANT (VariantCopy, BSTR copied into a holder).
     explicit KJSVariant(const VARIANT& v);
@@ -61,6 +69,8 @@ public:
     static KJSVariant fromInt64(qint64 value);
     static KJSVariant fromDouble(double value);
     static KJSVariant fromUnknown(IUnknown* object); // adds a reference
+    // Takes over a reference the caller holds (none is added).
+    static KJSVariant adoptUnknown(IUnknown* object);
     static KJSVariant null();
 
     // Text of a BSTR and a BSTR of a text, every code unit kept: a leading U+FEFF or U+FFFE

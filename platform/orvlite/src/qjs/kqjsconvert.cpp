@@ -248,8 +248,7 @@ KJSVariant KQjsValueConverter::arrayFromScript(const QV4::Value& value, int dept
 KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int depth)
 {
     KJsonObject* object = KJsonObject::create();
-    KJSVariant out = KJSVariant::fromUnknown(object);
-    object->Release();
+    KJSVariant out = KJSVariant::adoptUnknown(object);
     QV4::Scope scope(m_v4);
     // The object's slot is the iterator's target too: a Proxy without an ownKeys trap
     // puts its target there, whose members are then read directly.

@@ -206,8 +206,7 @@ KJSVariant KQjsPage::holdFunction(const QJSValue& function)
 {
     auto* holder = new KQjsFunction(function, m_functions.size());
     m_functions.append(holder);
-    KJSVariant value = KJSVariant::fromUnknown(holder);
-    holder->Release();
+    KJSVariant value = KJSVariant::adoptUnknown(holder);
     return value;
 }
 

@@ -169,8 +169,7 @@ KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value, int dep
         if (id == 0)
             return KJSVariant();
         auto* holder = new KWebFunction(page, id, key);
-        KJSVariant held = KJSVariant::fromUnknown(holder);
-        holder->Release();
+        KJSVariant held = KJSVariant::adoptUnknown(holder);
         return held;
     }
     if (o.contains(QLatin1String("h"))) {
@@ -188,8 +187,7 @@ KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value, int dep
         KJsonObject* object = KJsonObject::create();
         for (int i = 0; i + 1 < pairs.size(); i += 2)
             object->setValue(pairs.at(i).toString(), fromWire(page, pairs.at(i + 1), depth + 1));
-        KJSVariant out = KJSVariant::fromUnknown(object);
-        object->Release();
+        KJSVariant out = KJSVariant::adoptUnknown(object);
         return out;
     }
     return KJSVariant();
