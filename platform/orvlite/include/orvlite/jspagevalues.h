@@ -17,6 +17,8 @@
 //   Value undefined(); Value null(); Value boolean(bool); Value integer(int); Value number(double);
 //   Value text(const QString&);
 //   Value extension(IJSExtentionObject*);          the page's object for a module object
+//   bool known(IUnknown*, Value*);                 true for a module object whose page object
+//                                                  the page keeps (asked before any interface)
 //   bool heldFunction(const VARIANT&, Value*);     true for a page function the module holds
 //                                                  (undefined when it is another page's)
 //   Value newObject(); void setMember(Value& object, const QString& name, Value value);
@@ -44,11 +46,8 @@ public:
 
     explicit KJSPageValueWriter(Builder& builder) : m_builder(builder) {}
 
-    Value write(const VARIANT& value)
-    {
-        m_ancestors.clear();
-        return write(value, 0);
-    }
+    // A write leaves no ancestors behind.
+    Value write(const VARIANT& value) { return write(value, 0); }
 
 private:
     Value write(const VARIANT& v, int depth)
@@ -119,6 +118,9 @@ private:
         // The host's own object, by far the most common, answers nothing else.
         if (KJsonObject* own = KJsonObject::of(unknown))
             return object(own, own, depth);
+        Value known;
+        if (m_builder.known(unknown, &known))
+            return known;
         void* found = nullptr;
         if (SUCCEEDED(unknown->QueryInterface(IID_IJSExtentionObject, &found)) && found) {
             auto* object = static_cast<IJSExtentionObject*>(found);

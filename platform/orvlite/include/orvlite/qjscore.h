@@ -123,8 +123,10 @@ private:
     QJSEngine* m_engine = nullptr;
     // The live holders of the page's functions, in any order (each knows its place).
     QVector<KQjsFunction*> m_functions;
-    // Process-wide objects keep one wrapper per page, so a page sees one identity.
-    QHash<IJSExtentionObject*, QJSValue> m_singletons;
+    // Process-wide objects keep one wrapper per page, so a page sees one identity. Keyed
+    // by the object's IUnknown, the pointer a value carries: a value met again is found
+    // without asking the object anything.
+    QHash<IUnknown*, QJSValue> m_singletons;
     QVector<IJSExtentionObject*> m_releases;
     bool m_closing = false;
 };

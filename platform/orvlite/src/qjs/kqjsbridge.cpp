@@ -44,17 +44,24 @@ QV4::ReturnedValue KQjsObjectBridge::pageObject(KQjsPage* page, IJSExtentionObje
     int mark = 0;
     object->getMark(&mark);
     const bool singleton = mark == 3;
-    if (singleton) {
-        auto cached = page->m_singletons.constFind(object);
-        if (cached != page->m_singletons.constEnd())
-            return QJSValuePrivate::convertedToValue(engine, cached.value());
-    }
+    QV4::ReturnedValue kept;
+    if (singleton && keptObject(page, object, &kept))
+        return kept;
     const QV4::ReturnedValue created = QV4::KQjsModuleObject::create(engine, new KQjsObjectBridge(page, object));
     if (!singleton)
         return created;
     QJSValue held(engine, created);
     page->m_singletons.insert(object, held);
     return QJSValuePrivate::convertedToValue(engine, held);
+}
+
+bool KQjsObjectBridge::keptObject(KQjsPage* page, IUnknown* object, QV4::ReturnedValue* out)
+{
+    const auto kept = page->m_singletons.constFind(object);
+    if (kept == page->m_singletons.constEnd())
+        return false;
+    *out = QJSValuePrivate::convertedToValue(page->engine()->handle(), kept.value());
+    return true;
 }
 
 IJSExtentionObject* KQjsObjectBridge::extensionOf(const QV4::Value& value)

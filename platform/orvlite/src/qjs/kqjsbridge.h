@@ -46,6 +46,9 @@ public:
     // The page's object of an extension object, as a value of its engine: process-wide
     // objects keep one per page (the same identity each time), others get a new one.
     static QV4::ReturnedValue pageObject(KQjsPage* page, IJSExtentionObject* object);
+    // The page object the page keeps for the object behind `object` (a process-wide one),
+    // if any: the object answers no QueryInterface and no reference changes hands.
+    static bool keptObject(KQjsPage* page, IUnknown* object, QV4::ReturnedValue* out);
     // The extension object behind a page value, or null.
     static IJSExtentionObject* extensionOf(const QV4::Value& value);
 

@@ -41,16 +41,14 @@ bool isOfType(const QV4::Value& value, QV4::Managed::Type type)
 // properties (no setter runs, a "__proto__" member is a member), names as the engine's
 // identifiers, arrays filled in place. A value is a bare engine value only between its
 // making and its placing, where nothing allocates; the containers being filled are held
-// in slots of the conversion's scope, one per level.
+// in slots of the conversion's scope, one per level, set up when the first one opens (a
+// value without containers, an object the page already has, needs none).
 class KQjsValueConverter::Builder
 {
 public:
     using Value = QV4::ReturnedValue;
 
-    Builder(KQjsPage* page, const QV4::Scope& scope)
-        : m_page(page), m_v4(scope.engine), m_open(scope.alloc(kPageValueDepth))
-    {
-    }
+    Builder(KQjsPage* page, const QV4::Scope& scope) : m_page(page), m_v4(scope.engine), m_scope(scope) {}
 
     Value undefined() { return QV4::Encode::undefined(); }
     Value null() { return QV4::Encode::null(); }
@@ -58,10 +56,8 @@ public:
     Value integer(int value) { return QV4::Encode(value); }
     Value number(double value) { return QV4::Encode(value); }
     Value text(const QString& value) { return QV4::Encode(m_v4->newString(value)); }
-    Value extension(IJSExtentionObject* object)
-    {
-        return KQjsObjectBridge::pageObject(m_page, object);
-    }
+    Value extension(IJSExtentionObject* object) { return KQjsObjectBridge::pageObject(m_page, object); }
+    bool known(IUnknown* object, Value* out) { return KQjsObjectBridge::keptObject(m_page, object, out); }
     bool heldFunction(const VARIANT& value, Value* out)
     {
         KQjsFunction* function = KQjsFunction::of(value);
@@ -106,6 +102,10 @@ private:
     Value open(QV4::Heap::Object* container)
     {
         Q_ASSERT(m_count < kPageValueDepth); // the writer opens at most one per level
+        if (!m_open) {
+            // Allocating slots runs no collection: the container is safe until it is placed.
+            m_open = m_scope.alloc(kPageValueDepth);
+        }
         m_open[m_count] = container;
         return m_open[m_count++].asReturnedValue();
     }
@@ -120,7 +120,8 @@ private:
 
     KQjsPage* m_page;
     QV4::ExecutionEngine* m_v4;
-    QV4::Value* m_open;
+    const QV4::Scope& m_scope;
+    QV4::Value* m_open = nullptr;
     int m_count = 0;
 };
 
@@ -142,8 +143,7 @@ QV4::ReturnedValue KQjsValueConverter::toValue(const VARIANT& value)
         return QV4::Encode::undefined();
     QV4::Scope scope(m_v4);
     Builder builder(m_page, scope);
-    QV4::ScopedValue out(scope, KJSPageValueWriter<Builder>(builder).write(value));
-    return out->asReturnedValue();
+    return KJSPageValueWriter<Builder>(builder).write(value);
 }
 
 KJSVariant KQjsValueConverter::fromValue(const QV4::Value& value)

@@ -67,6 +67,7 @@ public:
     }
     Value text(const QString& value) { return plain(value); }
     Value extension(IJSExtentionObject* object) { return plain(m_page->objectWire(object)); }
+    bool known(IUnknown*, Value*) { return false; }
     bool heldFunction(const VARIANT& value, Value* out)
     {
         KWebFunction* function = KWebFunction::of(value);
