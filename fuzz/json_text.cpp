@@ -1,8 +1,8 @@
 // JSON text as the host core reads it must be Qt's reading (acceptance and value, but
 // for U+FEFF at a text's start, which Qt alone drops), without Qt's leak: the sanitizer
 // reports any leak of the host core's reader, while Qt's own reading, run beside it for
-// comparison, is set aside. The reading straight into Qt's values must give the document's
-// values, types included, and its error.
+// comparison, is set aside. The module's own reader, which builds Qt's values straight
+// from the text, must give the document's values, types included, and its error.
 
 #include <QDataStream>
 #include <QJsonArray>
@@ -15,8 +15,8 @@
 #include <string>
 
 #include <orvlite/kjsontext.h>
-#include <orvlite/kjsonvariant.h>
 
+#include "client/kjsonreader.h"
 #include "fuzzinput.h"
 
 namespace {
@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(document == reference);
 
     QJsonParseError mine;
-    const QVariant value = orvlite::readJsonVariant(text, &mine);
+    const QVariant value = jsonreader::read(text, &mine);
     const QVariant expected = document.isObject()  ? QVariant(document.object().toVariantMap())
                               : document.isArray() ? QVariant(document.array().toVariantList())
                                                    : QVariant();

@@ -9,9 +9,9 @@
 
 #include <hostapp/kcoreapplication.h>
 #include <orvlite/kjsapiutil.h>
-#include <orvlite/kjsonvariant.h>
 
 #include "client/aicopilotutils.h"
+#include "client/kjsonreader.h"
 #include "host/kailog.h"
 
 namespace copilotutils {
@@ -29,7 +29,7 @@ QJsonObject sceneToJson(const SessionScene& scene)
 QVariant answerData(const QByteArray& bytes)
 {
     QJsonParseError error{};
-    const QVariant value = orvlite::readJsonVariant(bytes, &error);
+    const QVariant value = jsonreader::read(bytes, &error);
     if (value.isValid())
         return value;
     const QString text = QString::fromUtf8(bytes);
