@@ -1,6 +1,6 @@
 #include "kailog.h"
 
-#include <orvlite/kjsontext.h>
+#include <orvlite/kjsapiutil.h>
 #include <orvlite/kxloggerlite.h>
 
 #include <atomic>
@@ -89,14 +89,13 @@ public:
             put(memo->m_text);
             return;
         }
-        m_line.resize(m_used);
-        orvlite::appendJson(m_line, map);
+        const std::size_t start = m_used;
+        put(KJSApiUtil::convertQVariantMapToJsonString(map));
         if (memo) {
-            memo->m_text.assign(m_line, m_used, std::wstring::npos);
+            memo->m_text.assign(m_line, start, m_used - start);
             memo->m_map = map;
             memo->m_kept = true;
         }
-        m_used = m_line.size();
     }
     // "__ai_copilot__>func: <func>, "
     void putLead(const QString& func)

@@ -37,10 +37,43 @@ bool readBool(JSApiArguments* arguments, int index)
     return item->raw().boolVal != VARIANT_FALSE;
 }
 
+KComPtr<IJSONValue> jsonOf(KJSVariant& value)
+{
+    VARIANT* target = &value.raw();
+    if (target->vt == (VT_BYREF | VT_VARIANT))
+        target = target->pvarVal;
+    if (!target)
+        return {};
+    // Only a plain or by-reference interface holds one object pointer; arrays, vectors and
+    // host codes merely share the low type bits and must never be called through.
+    IUnknown* unknown = nullptr;
+    KJSVariant converted;
+    const VARTYPE base = target->vt & ~VARTYPE(VT_BYREF);
+    if (base == VT_UNKNOWN || base == VT_DISPATCH) {
+        if (target->vt & VT_BYREF)
+            unknown = base == VT_UNKNOWN ? (target->ppunkVal ? *target->ppunkVal : nullptr)
+                                         : (target->ppdispVal ? *target->ppdispVal : nullptr);
+        else
+            unknown = base == VT_UNKNOWN ? target->punkVal : target->pdispVal;
+    } else if (target->vt < KJSHostCodeFirst && target->vt != VT_SAFEARRAY) {
+        // In place for the value itself; a pointed-to value is not ours to change.
+        if (target == &value.raw()) {
+            if (SUCCEEDED(value.changeType(VT_UNKNOWN)))
+                unknown = value.raw().punkVal;
+        } else if (SUCCEEDED(VariantChangeTypeEx(&converted.raw(), target, LOCALE_INVARIANT, 0, VT_UNKNOWN))) {
+            unknown = converted.raw().punkVal;
+        }
+    }
+    IJSONValue* json = nullptr;
+    if (!unknown || FAILED(unknown->QueryInterface(IID_IJSONValue, reinterpret_cast<void**>(&json))))
+        return {};
+    return KComPtr<IJSONValue>(json);
+}
+
 KComPtr<IJSONValue> readJson(JSApiArguments* arguments, int index)
 {
     KJSVariant* item = argAt(arguments, index);
-    return KComPtr<IJSONValue>(item ? KJSApiUtil::toJsonValue(*item) : nullptr);
+    return item ? jsonOf(*item) : KComPtr<IJSONValue>();
 }
 
 KJSVariant readValue(JSApiArguments* arguments, int index)

@@ -24,8 +24,10 @@ KJSVariant* argAt(JSApiArguments* arguments, int index);
 QString readText(JSApiArguments* arguments, int index);
 // Converted in place to VT_BOOL; true when not 0. A missing item or failed conversion is false.
 bool readBool(JSApiArguments* arguments, int index);
-// The JSON object of an item (by-reference followed, interface or convertible to one,
-// asked for IJSONValue), or none.
+// The JSON object a value holds: a by-reference variant followed, an interface (or what
+// converts to one in place) asked for IJSONValue; none when any step fails.
+KComPtr<IJSONValue> jsonOf(KJSVariant& value);
+// The same for an item.
 KComPtr<IJSONValue> readJson(JSApiArguments* arguments, int index);
 // A copy of the item as passed (empty when missing), e.g. a page callback.
 KJSVariant readValue(JSApiArguments* arguments, int index);

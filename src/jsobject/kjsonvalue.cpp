@@ -2,6 +2,8 @@
 
 #include <orvlite/kjsapiutil.h>
 
+#include "kjsargs.h"
+
 KJSONValue::KJSONValue() = default;
 
 KJSONValue::~KJSONValue()
@@ -127,6 +129,6 @@ HRESULT KJSONValue::getObject(const QString& name, IJSONValue** out)
     if (!value || value->isEmptyOrNull())
         return E_FAIL;
     KJSVariant copy(*value);
-    *out = KJSApiUtil::toJsonValue(copy);
+    *out = kjs::jsonOf(copy).release();
     return *out ? S_OK : E_FAIL;
 }

@@ -28,8 +28,6 @@ QString qtText(const QVariantMap& map)
     return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 
-// The text written both ways: as a QString, and at the end of a wide line that already
-// holds text, widened as QString::toStdWString widens.
 ::testing::AssertionResult writesAsQt(const QVariantMap& map)
 {
     const QString expected = qtText(map);
@@ -37,12 +35,6 @@ QString qtText(const QVariantMap& map)
     if (text != expected)
         return ::testing::AssertionFailure() << "writeJson " << text.toStdString() << " instead of "
                                              << expected.toStdString();
-    const std::wstring lead = L"copilotCommonConfig: ";
-    std::wstring line = lead;
-    orvlite::appendJson(line, map);
-    if (line != lead + expected.toStdWString())
-        return ::testing::AssertionFailure() << "appendJson " << QString::fromStdWString(line).toStdString()
-                                             << " instead of " << expected.toStdString();
     return ::testing::AssertionSuccess();
 }
 

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <utility>
 
 namespace orvlite {
@@ -386,8 +385,7 @@ private:
 // the map's order, integers exact up to 2^53 and beyond as the double Qt makes of them,
 // numbers in Qt's shortest form, infinities and NaN as null; in texts only controls, '"',
 // the backslash and lone surrogates escaped (those as \u and four lower-case digits).
-// The units go to the end of `Store` (a UTF-16 buffer, or a wide line where wide
-// characters are code points and a surrogate pair becomes one).
+// The units go to the end of `Store`, a buffer of UTF-16 units.
 template <class Store>
 class Writer
 {
@@ -571,12 +569,8 @@ private:
                 if (plain(u)) {
                     *o++ = Unit(u);
                 } else if (QChar::isHighSurrogate(u) && p + 1 < end && QChar::isLowSurrogate(p[1])) {
-                    if constexpr (sizeof(Unit) > sizeof(char16_t)) {
-                        *o++ = Unit(QChar::surrogateToUcs4(u, p[1]));
-                    } else {
-                        *o++ = Unit(u);
-                        *o++ = Unit(p[1]);
-                    }
+                    *o++ = Unit(u);
+                    *o++ = Unit(p[1]);
                     ++p;
                 } else {
                     done(o);
@@ -647,18 +641,6 @@ QString writeJson(const QVariantMap& map)
         return qtJson(map);
     writer.finish();
     return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
-}
-
-void appendJson(std::wstring& line, const QVariantMap& map)
-{
-    const size_t at = line.size();
-    Writer<std::wstring> writer(line);
-    if (writer.map(map)) {
-        writer.finish();
-        return;
-    }
-    line.resize(at);
-    line += qtJson(map).toStdWString();
 }
 
 QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QVariantMap>
 
-#include <string>
-
 #include "orvlite_global.h"
 
 namespace orvlite {
@@ -27,10 +25,5 @@ ORVLITE_API QJsonDocument parseJson(const QByteArray& text, QJsonParseError* err
 // written in one pass for the types a map of the service or a page holds (texts,
 // booleans, numbers, nulls, lists and maps of them); any other type goes through Qt.
 ORVLITE_API QString writeJson(const QVariantMap& map);
-
-// The same text appended to a wide line, as QString::toStdWString widens it (where wide
-// characters are code points, a surrogate pair becomes one): for log lines, which the
-// host's logger takes wide.
-ORVLITE_API void appendJson(std::wstring& line, const QVariantMap& map);
 
 } // namespace orvlite
