@@ -2,7 +2,8 @@
 // for U+FEFF at a text's start, which Qt alone drops), without Qt's leak: the sanitizer
 // reports any leak of the host core's reader, while Qt's own reading, run beside it for
 // comparison, is set aside. The module's own reader, which builds Qt's values straight
-// from the text, must give the document's values, types included, and its error.
+// from the text, must give the document's values, types included (but for names that Qt
+// takes for one), and its error.
 
 #include <QDataStream>
 #include <QJsonArray>
@@ -80,6 +81,34 @@ bool repeatsAName(const QByteArray& text)
     return false;
 }
 
+// Whether an object of the value holds two names that Qt 5.15 takes for one: it compares
+// names it keeps as UTF-8 only up to a NUL character (and then by their length), and keeps
+// one of them. The module's reader keeps both.
+bool holdsNamesQtMerges(const QVariant& value)
+{
+    if (value.type() == QVariant::List) {
+        const QVariantList list = value.toList();
+        return std::any_of(list.begin(), list.end(), holdsNamesQtMerges);
+    }
+    if (value.type() != QVariant::Map)
+        return false;
+    const QVariantMap map = value.toMap();
+    QSet<QByteArray> seen; // up to the first NUL, and the length
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const int nul = name.indexOf('\0');
+        if (nul >= 0) {
+            const QByteArray asQtSees = name.left(nul) + '\0' + QByteArray::number(name.size());
+            if (seen.contains(asQtSees))
+                return true;
+            seen.insert(asQtSees);
+        }
+        if (holdsNamesQtMerges(it.value()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -120,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream << v;
         return bytes;
     };
-    FUZZ_CHECK(streamed(value) == streamed(expected));
+    FUZZ_CHECK(value.isValid() == expected.isValid());
+    if (!holdsNamesQtMerges(value))
+        FUZZ_CHECK(streamed(value) == streamed(expected));
     FUZZ_CHECK(mine.error == ours.error);
     FUZZ_CHECK(mine.error == QJsonParseError::NoError || mine.offset == ours.offset);
     return 0;

@@ -149,6 +149,18 @@ TEST(JsonReader, GivesQtsTypes)
     }
 }
 
+// Qt 5.15 compares names without escapes only up to a NUL character and keeps one of two
+// such names of the same length; the reader keeps every name.
+TEST(JsonReader, KeepsNamesThatDifferOnlyPastANul)
+{
+    const char raw[] = "{\"\0a\":1,\"\0b\":2,\"\0\":3}";
+    const QByteArray text(raw, int(sizeof raw) - 1);
+    const QVariantMap expected{{QString(QChar(0)) + QLatin1Char('a'), qlonglong(1)},
+                               {QString(QChar(0)) + QLatin1Char('b'), qlonglong(2)},
+                               {QString(QChar(0)), qlonglong(3)}};
+    EXPECT_TRUE(streamed(jsonreader::read(text)) == streamed(expected));
+}
+
 // Each kind of malformed text, with where it is found.
 TEST(JsonReader, SaysWhatIsWrongAndWhere)
 {
