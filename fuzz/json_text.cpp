@@ -2,8 +2,7 @@
 // for U+FEFF at a text's start, which Qt alone drops), without Qt's leak: the sanitizer
 // reports any leak of the host core's reader, while Qt's own reading, run beside it for
 // comparison, is set aside. The module's own reader, which builds Qt's values straight
-// from the text, must give the document's values, types included (but for names that Qt
-// takes for one), and its error.
+// from the text, must give the document's values, types included, and its error.
 
 #include <QDataStream>
 #include <QJsonArray>
@@ -26,7 +25,9 @@ namespace {
 // members with an unstable sort and keeps one of the same-named ones, which is the last
 // only while the object is small; the host core's reader keeps the last one always (its
 // tests pin that). Names are compared loosely (an escape by the escaped character, every
-// byte and escape above ASCII alike), so a repeat is never missed.
+// byte and escape above ASCII alike), so a repeat is never missed. Qt also takes two names
+// for one where they have the same length and agree up to a raw NUL (it compares the names
+// it keeps as UTF-8 only that far); the host core's reader keeps both.
 bool repeatsAName(const QByteArray& text)
 {
     QVector<QSet<QByteArray>> objects; // the names of each open object, innermost last
@@ -51,8 +52,12 @@ bool repeatsAName(const QByteArray& text)
             expectName = !isObject.isEmpty() && isObject.last();
         } else if (c == '"') {
             QByteArray name;
+            const char* const from = at;
+            int nul = -1; // where Qt stops comparing the name
             while (at < end && *at != '"') {
                 char u = *at++;
+                if (u == '\0' && nul < 0)
+                    nul = name.size();
                 if (u == '\\' && at < end) {
                     u = *at++;
                     if (u == 'u') {
@@ -69,6 +74,8 @@ bool repeatsAName(const QByteArray& text)
                 else if (!name.endsWith(char(0x80))) // a run of them is one, however written
                     name.append(char(0x80));
             }
+            if (nul >= 0)
+                name = name.left(nul) + '\0' + QByteArray::number(qint64(at - from));
             ++at; // the closing quote
             if (expectName) {
                 if (objects.last().contains(name))
@@ -77,34 +84,6 @@ bool repeatsAName(const QByteArray& text)
                 expectName = false;
             }
         }
-    }
-    return false;
-}
-
-// Whether an object of the value holds two names that Qt 5.15 takes for one: it compares
-// names it keeps as UTF-8 only up to a NUL character (and then by their length), and keeps
-// one of them. The module's reader keeps both.
-bool holdsNamesQtMerges(const QVariant& value)
-{
-    if (value.type() == QVariant::List) {
-        const QVariantList list = value.toList();
-        return std::any_of(list.begin(), list.end(), holdsNamesQtMerges);
-    }
-    if (value.type() != QVariant::Map)
-        return false;
-    const QVariantMap map = value.toMap();
-    QSet<QByteArray> seen; // up to the first NUL, and the length
-    for (auto it = map.begin(); it != map.end(); ++it) {
-        const QByteArray name = it.key().toUtf8();
-        const int nul = name.indexOf('\0');
-        if (nul >= 0) {
-            const QByteArray asQtSees = name.left(nul) + '\0' + QByteArray::number(name.size());
-            if (seen.contains(asQtSees))
-                return true;
-            seen.insert(asQtSees);
-        }
-        if (holdsNamesQtMerges(it.value()))
-            return true;
     }
     return false;
 }
@@ -149,9 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream << v;
         return bytes;
     };
-    FUZZ_CHECK(value.isValid() == expected.isValid());
-    if (!holdsNamesQtMerges(value))
-        FUZZ_CHECK(streamed(value) == streamed(expected));
+    FUZZ_CHECK(streamed(value) == streamed(expected));
     FUZZ_CHECK(mine.error == ours.error);
     FUZZ_CHECK(mine.error == QJsonParseError::NoError || mine.offset == ours.offset);
     return 0;

@@ -68,6 +68,7 @@ TEST(JsonReader, ReadsWhatTheDocumentGives)
         R"({"a":1,"a":{"b":2}})", R"({"a":{"x":[1]},"a":2})", R"({"":1,"__proto__":{"p":1},"constructor":2})",
         R"({"k\u00e9y":1,"\u4e2d":2,"z":0,"A":1})", R"({"a":[1],"b":0,"a":{"c":{"d":[]}},"a":"last"})",
         R"({"\u0061":1,"a":2})", "{\"\xC3\xA9\":1,\"\\u00e9\":2}",
+        QByteArray("{\"\0a\":{\"x\":[]},\"\0b\":{},\"\\u0000a\":[1],\"\0\":[{\"\0\0\":1,\"\0\x01\":2}]}", 59),
         // texts: escapes, raw UTF-8 of every length, raw control characters
         R"({"s":"q\"b\\s\/b\bf\fn\nr\rt\t\u00e9\u4E2D\u007f"})", "{\"s\":\"\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\x7F\"}",
         "{\"s\":\"\x01\x1F\"}", R"({"s":"\q\'\ "})",
@@ -150,7 +151,7 @@ TEST(JsonReader, GivesQtsTypes)
 }
 
 // Qt 5.15 compares names without escapes only up to a NUL character and keeps one of two
-// such names of the same length; the reader keeps every name.
+// such names of the same length; the reader keeps every name, as parseJson does.
 TEST(JsonReader, KeepsNamesThatDifferOnlyPastANul)
 {
     const char raw[] = "{\"\0a\":1,\"\0b\":2,\"\0\":3}";

@@ -64,6 +64,11 @@ TEST(JsonText, ReadsWhatQtReads)
         {"{\"a\":0,\"a\":1,\"a\":2,\"a\":3,\"a\":4,\"a\":5,\"a\":6,\"a\":7,\"a\":8,\"a\":9,\"a\":10,\"a\":11,"
          "\"a\":12,\"a\":13,\"a\":14,\"a\":15,\"a\":16,\"a\":17,\"a\":18,\"a\":19,\"b\":0,\"a\":20}",
          "{\"a\":20,\"b\":0}"},
+        // names that differ only past a raw NUL (Qt alone takes them for one, and leaks the
+        // object it drops)
+        {QByteArray("{\"\0a\":{\"x\":[]},\"\0b\":{}}", 23), "{\"\\u0000a\":{\"x\":[]},\"\\u0000b\":{}}"},
+        {QByteArray("[{\"k\0x\":1,\"k\0y\":{},\"k\0\\u0000\":2,\"k\0\0\":3}]", 41),
+         "[{\"k\\u0000\\u0000\":3,\"k\\u0000x\":1,\"k\\u0000y\":{}}]"},
         // strings: escapes, lone surrogates, raw control characters, UTF-8
         {"[\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]", "[\"\\\"\\\\/\\b\\f\\n\\r\\t\"]"},
         {"[\"\\ud800\",\"\\udc00\\ud800\",\"\\ud83d\\ude00\"]", "[\"\\ud800\",\"\\udc00\\ud800\",\"\xF0\x9F\x98\x80\"]"},

@@ -20,8 +20,10 @@ constexpr int kNestingLimit = 1024;
 // the escaped character, raw control characters are text, numbers are what QByteArray's
 // conversions read) and finds what the text given to Qt must not contain: members that a
 // later member of the same name replaces (Qt leaks only while it drops such members
-// itself), and U+FEFF written as UTF-8 inside a text (which Qt drops as a byte-order mark
-// at a text's start; its escape is kept). Text without either goes to Qt as it is.
+// itself), U+FEFF written as UTF-8 inside a text (which Qt drops as a byte-order mark
+// at a text's start; its escape is kept) and NUL written raw inside a name (Qt compares
+// names it keeps as UTF-8 only up to a NUL, so it would take two names for one and drop
+// a member; an escaped name is compared whole). Text without any goes to Qt as it is.
 class Scanner
 {
 public:
@@ -358,6 +360,10 @@ private:
                 if (!readEscape(text))
                     return false;
             } else if (c < 0x80) {
+                if (c == 0 && text) {
+                    const int at = int(m_at - m_begin);
+                    m_edits.append(Edit{at, at + 1, "\\u0000"});
+                }
                 put(text, QChar(c));
                 ++m_at;
             } else {
