@@ -25,9 +25,10 @@ namespace {
 // members with an unstable sort and keeps one of the same-named ones, which is the last
 // only while the object is small; the host core's reader keeps the last one always (its
 // tests pin that). Names are compared loosely (an escape by the escaped character, every
-// byte and escape above ASCII alike), so a repeat is never missed. Qt also takes two names
-// for one where they have the same length and agree up to a raw NUL (it compares the names
-// it keeps as UTF-8 only that far); the host core's reader keeps both.
+// byte and escape above ASCII alike), so a repeat is never missed. Names that agree up to a
+// raw NUL count as repeats too: Qt compares the names it keeps as UTF-8 only that far (and
+// then by length), so it takes two such names of one length for one, and orders others
+// apart from the host core's reader, which keeps them all in their order.
 bool repeatsAName(const QByteArray& text)
 {
     QVector<QSet<QByteArray>> objects; // the names of each open object, innermost last
@@ -52,7 +53,6 @@ bool repeatsAName(const QByteArray& text)
             expectName = !isObject.isEmpty() && isObject.last();
         } else if (c == '"') {
             QByteArray name;
-            const char* const from = at;
             int nul = -1; // where Qt stops comparing the name
             while (at < end && *at != '"') {
                 char u = *at++;
@@ -75,7 +75,7 @@ bool repeatsAName(const QByteArray& text)
                     name.append(char(0x80));
             }
             if (nul >= 0)
-                name = name.left(nul) + '\0' + QByteArray::number(qint64(at - from));
+                name = name.left(nul) + '\0';
             ++at; // the closing quote
             if (expectName) {
                 if (objects.last().contains(name))
