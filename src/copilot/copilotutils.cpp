@@ -24,16 +24,21 @@ QJsonObject sceneToJson(const SessionScene& scene)
 }
 
 // An answer's "data" bytes as the page gets them: an object as an object, an array as an
-// array, anything else as its text. Text that opens like JSON but does not parse is worth
-// a warning; plain text is not.
+// array, anything else as its text, every character kept (QString::fromUtf8 alone would
+// drop a U+FEFF at the start as a byte-order mark). Text that opens like JSON (after such
+// marks) but does not parse is worth a warning; plain text is not.
 QVariant answerData(const QByteArray& bytes)
 {
     QJsonParseError error{};
     const QVariant value = jsonreader::read(bytes, &error);
     if (value.isValid())
         return value;
-    const QString text = QString::fromUtf8(bytes);
-    const QString trimmed = text.trimmed();
+    int at = 0;
+    while (QByteArray::fromRawData(bytes.constData() + at, bytes.size() - at).startsWith("\xEF\xBB\xBF"))
+        at += 3;
+    const QString rest = QString::fromUtf8(bytes.constData() + at, bytes.size() - at);
+    const QString trimmed = rest.trimmed();
+    const QString text = QString(at / 3, QChar(0xFEFF)) + rest;
     if (trimmed.startsWith(QLatin1Char('{')) || trimmed.startsWith(QLatin1Char('['))) {
         ailog::warning(QStringLiteral("copilotutils::ipcResultData"),
                        QStringLiteral("data is malformed json (%1 at offset %2), delivered as text")

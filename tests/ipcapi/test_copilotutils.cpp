@@ -155,6 +155,26 @@ TEST(CopilotUtils, AnswerDataWithRepeatedNamesKeepsTheLastValue)
     }
 }
 
+TEST(CopilotUtils, AnswerDataAsTextKeepsEveryCharacter)
+{
+    const struct
+    {
+        QByteArray data;
+        QString expected;
+    } cases[] = {
+        {"plain words", QStringLiteral("plain words")},
+        {"\xEF\xBB\xBFplain", QStringLiteral("\uFEFFplain")},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{:", QStringLiteral("\uFEFF\uFEFF{:")},
+        {"\xEF\xBB\xBF", QStringLiteral("\uFEFF")},
+        {"\xEF\xBB", QString(2, QChar(QChar::ReplacementCharacter))}, // decoded as before
+        {"a\xEF\xBB\xBF", QStringLiteral("a\uFEFF")},
+    };
+    for (const auto& c : cases) {
+        const QVariantMap data = ipcResultData(resultOf({{QStringLiteral("data"), c.data}}), {{"task_id", "t"}});
+        EXPECT_EQ(data.value("data"), QVariant(c.expected)) << c.data.toPercentEncoding().toStdString();
+    }
+}
+
 TEST(CopilotUtils, WithoutManagerScenesAreEmptyAndRecordedAsFailure)
 {
     ASSERT_EQ(copilotManager(), nullptr);
