@@ -16,8 +16,9 @@ namespace orvlite {
 // on a repeated name whose first value is an object or an array: the text is checked
 // first, and members that a later one of the same name replaces are cut from it before
 // Qt reads it. A U+FEFF at a text's start stays too (Qt alone drops it there as a
-// byte-order mark), and so do names that differ only past a NUL (Qt keeps one of them). Text from pages and from the service goes through here. On failure the
-// answer is an empty document and `error` (when given) says why.
+// byte-order mark), and so do names that differ only past a NUL (Qt keeps one of them).
+// Text from pages and from the service goes through here. On failure the answer is an
+// empty document and `error` (when given) says why.
 ORVLITE_API QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error = nullptr);
 
 // The compact JSON text of a map, the same text as
