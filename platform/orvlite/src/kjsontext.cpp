@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace orvlite {
 
@@ -391,15 +390,12 @@ private:
 // the map's order, integers exact up to 2^53 and beyond as the double Qt makes of them,
 // numbers in Qt's shortest form, infinities and NaN as null; in texts only controls, '"',
 // the backslash and lone surrogates escaped (those as \u and four lower-case digits).
-// The units go to the end of `Store`, a buffer of UTF-16 units.
-template <class Store>
+// Written into a buffer of its own first: QString's appends each check for sharing and room.
 class Writer
 {
-    using Unit = typename Store::value_type;
-    using Size = decltype(std::declval<const Store&>().size());
+    using Unit = char16_t;
 
 public:
-    explicit Writer(Store& out) : m_out(out), m_used(size_t(out.size())) {}
 
     bool map(const QVariantMap& map)
     {
@@ -419,15 +415,15 @@ public:
         return true;
     }
 
-    // Cuts the store to what was written.
-    void finish() { m_out.resize(Size(m_used)); }
+    // Exactly as long as the text: it may be kept (a request's data while it waits).
+    QString result() const { return QString(reinterpret_cast<const QChar*>(m_out.constData()), int(m_used)); }
 
 private:
-    // Room for n more units; the store grows by doubling, written units stay.
+    // Room for n more units; the buffer grows by doubling, written units stay.
     Unit* room(size_t n)
     {
         if (size_t(m_out.size()) - m_used < n)
-            m_out.resize(Size(std::max(size_t(m_out.size()) * 2, m_used + n + 64)));
+            m_out.resize(int(std::max(size_t(m_out.size()) * 2, m_used + n + 64)));
         return m_out.data() + m_used;
     }
     void done(Unit* at) { m_used = size_t(at - m_out.data()); }
@@ -626,27 +622,18 @@ private:
         done(o);
     }
 
-    Store& m_out;
-    size_t m_used; // units of the store written so far
+    QVarLengthArray<Unit, 512> m_out;
+    size_t m_used = 0; // units of the buffer written so far
 };
-
-QString qtJson(const QVariantMap& map)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
 QString writeJson(const QVariantMap& map)
 {
-    // Written here first: QString's appends each check for sharing and room. The answer is
-    // exactly as long as the text: it may be kept (a request's data while it waits).
-    QVarLengthArray<char16_t, 512> out;
-    Writer<decltype(out)> writer(out);
-    if (!writer.map(map))
-        return qtJson(map);
-    writer.finish();
-    return QString(reinterpret_cast<const QChar*>(out.constData()), out.size());
+    Writer writer;
+    if (writer.map(map))
+        return writer.result();
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
 
 QJsonDocument parseJson(const QByteArray& text, QJsonParseError* error)
