@@ -220,11 +220,10 @@ void KJSVariant::moveTo(VARIANT* target)
         return;
     VariantClear(target);
     if (m_var.vt == VT_BSTR || m_var.vt == KJSHostString) {
-        // A plain VARIANT has no holder: it gets a BSTR of its own. Host-coded text too,
-        // since its BSTR dies with the holder released here.
-        const QString text = bstrText();
+        // A plain VARIANT has no holder: it gets a copy of the BSTR of its own. Host-coded
+        // text too, since its BSTR dies with the holder released here.
         target->vt = VT_BSTR;
-        target->bstrVal = allocBstr(text);
+        target->bstrVal = SysAllocStringLen(m_var.bstrVal, SysStringLen(m_var.bstrVal));
         m_holder.reset();
     } else {
         std::memcpy(static_cast<void*>(target), &m_var, sizeof(VARIANT));

@@ -232,8 +232,8 @@ KJSVariant KQjsValueConverter::arrayFromScript(const QV4::Value& value, int dept
                 scope.engine->catchException();
                 element = QV4::Encode::undefined();
             }
-            KJSVariant converted = fromScript(element, depth + 1);
-            VariantCopy(&elements[i], &converted.raw());
+            // Moved, not copied: a copy of a nested array would copy all of it once more.
+            fromScript(element, depth + 1).moveTo(&elements[i]);
         }
         SafeArrayUnaccessData(array);
     }
