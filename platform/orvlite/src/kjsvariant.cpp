@@ -141,7 +141,7 @@ void KJSVariant::clear()
         // VariantClear's work for the most common value a call answers, in line.
         if (m_var.punkVal)
             m_var.punkVal->Release();
-    } else if (type != VT_EMPTY && type != VT_BSTR && !(type >= KJSHostCodeFirst && type <= KJSHostCodeLast)) {
+    } else if (type != VT_EMPTY && type != VT_BSTR && !isHostCode()) {
         // BSTRs go with their holder; host codes are host-owned.
         VariantClear(&m_var);
     }
