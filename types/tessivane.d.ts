@@ -430,14 +430,3 @@ declare function dispatchEvent(eventName: string, isInsidePlugin?: boolean, ...a
 declare function getAllEventInfo(): { name: string; listeners: number }[];
 
 declare const host: tessivane.Host;
-declare const console: {
-    log(...values: any[]): void;
-    info(...values: any[]): void;
-    debug(...values: any[]): void;
-    warn(...values: any[]): void;
-    error(...values: any[]): void;
-};
-declare function setTimeout(callback: (...args: any[]) => void, delay?: number, ...args: any[]): number;
-declare function setInterval(callback: (...args: any[]) => void, delay?: number, ...args: any[]): number;
-declare function clearTimeout(id?: number): void;
-declare function clearInterval(id?: number): void;

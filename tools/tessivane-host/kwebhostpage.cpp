@@ -78,6 +78,11 @@ QString KWebHostPage::pendingWork(int timers) const
     return KHostPage::pendingWork(timers);
 }
 
+QString KWebHostPage::timeoutReason(int seconds, bool runningScript, int timers) const
+{
+    return KHostPage::timeoutReason(seconds, runningScript, KHostPage::pendingWork(timers));
+}
+
 void KWebHostPage::pageEnded()
 {
     m_program->closeView(m_viewId);

@@ -24,6 +24,8 @@ public:
     virtual QVariant control(const QString& name, const QVariantList& arguments, QString* error) = 0;
     // What still keeps a page from being idle besides its own timers (empty: nothing).
     virtual QString pendingWork(int timers) const = 0;
+    // A time-out's message, for a page that was running script or waited with that many timers.
+    virtual QString timeoutReason(int seconds, bool runningScript, int timers) const = 0;
     // The page has ended (once), its exit code set.
     virtual void pageEnded() = 0;
 };

@@ -1,5 +1,5 @@
 # Runs PROGRAM with ARGS (through EMULATOR when the build is for another platform) and
-# checks its exit status and that its output contains PATTERN.
+# checks its exit status and that its output contains PATTERN (and not ABSENT, when given).
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT "${status}" STREQUAL "${STATUS}")
@@ -8,5 +8,11 @@ endif()
 string(FIND "${all}" "${PATTERN}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "output lacks \"${PATTERN}\"\n${all}")
+endif()
+if(ABSENT)
+  string(FIND "${all}" "${ABSENT}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "output has \"${ABSENT}\"\n${all}")
+  endif()
 endif()
 message(STATUS "${all}")

@@ -7,11 +7,13 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cmath>
+#include <memory>
 #include <cstdio>
 
 #include "khostoptions.h"
@@ -219,12 +221,31 @@ void KWebViewPage::onUncaught(const QString& message)
 
 void KWebViewPage::onTimeout()
 {
+    if (m_ended || !m_page)
+        return;
+    // The page runs in another process: one that does not answer a script of nothing in
+    // a moment is still running its own.
+    QPointer<KWebViewPage> self(this);
+    auto answered = std::make_shared<bool>(false);
+    m_page->evaluate(QStringLiteral("0"), [self, answered](const QVariant&) {
+        if (self && !*answered) {
+            *answered = true;
+            self->timedOut(false);
+        }
+    });
+    QTimer::singleShot(500, this, [this, answered] {
+        if (!*answered) {
+            *answered = true;
+            timedOut(true);
+        }
+    });
+}
+
+void KWebViewPage::timedOut(bool runningScript)
+{
     if (m_ended)
         return;
-    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
-    const QString pending = m_host->pendingWork(m_timers);
-    if (!pending.isEmpty())
-        reason += QStringLiteral(", still pending: %1").arg(pending);
+    const QString reason = m_host->timeoutReason(m_timeoutSeconds, runningScript, m_timers);
     if (m_testMode && m_page) {
         // The harness fails the running test and the rest; a page that does not even
         // run that any more ends without it.

@@ -41,6 +41,7 @@ private:
     void onUncaught(const QString& message);
     void onConsole(int level, const QString& message, const QString& source, int line);
     void onTimeout();
+    void timedOut(bool runningScript);
     void checkIdle();
     // Grabs the window once the page has drawn; id 0 is the idle screenshot.
     void takeScreenshot(int id);
