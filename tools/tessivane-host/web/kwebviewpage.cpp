@@ -13,7 +13,6 @@
 #include <QWebEngineView>
 
 #include <cmath>
-#include <memory>
 #include <cstdio>
 
 #include "khostoptions.h"
@@ -225,17 +224,17 @@ void KWebViewPage::onTimeout()
         return;
     // The page runs in another process: one that does not answer a script of nothing in
     // a moment is still running its own.
+    m_timeoutProbe = Probing;
     QPointer<KWebViewPage> self(this);
-    auto answered = std::make_shared<bool>(false);
-    m_page->evaluate(QStringLiteral("0"), [self, answered](const QVariant&) {
-        if (self && !*answered) {
-            *answered = true;
+    m_page->evaluate(QStringLiteral("0"), [self](const QVariant&) {
+        if (self && self->m_timeoutProbe == Probing) {
+            self->m_timeoutProbe = Probed;
             self->timedOut(false);
         }
     });
-    QTimer::singleShot(500, this, [this, answered] {
-        if (!*answered) {
-            *answered = true;
+    QTimer::singleShot(500, this, [this] {
+        if (m_timeoutProbe == Probing) {
+            m_timeoutProbe = Probed;
             timedOut(true);
         }
     });

@@ -64,6 +64,8 @@ private:
     bool m_idleAsked = false;
     int m_timers = 0; // due in the page, as last asked
     bool m_shotWritten = false;
+    // At the time-out: whether the page has answered a script of nothing yet.
+    enum { NotProbed, Probing, Probed } m_timeoutProbe = NotProbed;
     int m_timeoutSeconds = 0;
     bool m_ended = false;
     int m_exitCode = 0;
