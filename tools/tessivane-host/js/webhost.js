@@ -54,6 +54,7 @@
     var native = {
         viewId: settings.viewId,
         docId: settings.docId,
+        interleaves: true, // the page runs in a process of its own
         print: function (level, text) { (level === 0 ? console.log : console.error)(text); },
         startTimer: function () { return 0; },
         stopTimer: function () {},
