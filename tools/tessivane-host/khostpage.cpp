@@ -68,6 +68,11 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
         end(LoadFailure, QStringLiteral("cannot read the page: %1").arg(source.errorString()));
         return;
     }
+    const QString suffix = QFileInfo(m_file).suffix().toLower();
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
+        end(LoadFailure, QStringLiteral("an HTML page needs --web"));
+        return;
+    }
     const QString program = QString::fromUtf8(source.readAll());
     QString syntaxError;
     if (!m_page->checkSyntax(program, QFileInfo(m_file).fileName(), &syntaxError)) {

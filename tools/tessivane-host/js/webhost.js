@@ -64,7 +64,8 @@
         },
         controlNames: function () { return settings.controls.concat(["screenshot"]); },
         testFailed: function (name, message) { call("testFailed", name, message); },
-        testsFinished: function (passed, failed) { call("testsFinished", passed, failed); }
+        testsFinished: function (passed, failed) { call("testsFinished", passed, failed); },
+        raise: bridge.raise
     };
 
     var console = window.console;

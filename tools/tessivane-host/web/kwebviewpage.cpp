@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -51,6 +52,15 @@ int colourCount(const QImage& image)
     return seen.size();
 }
 
+// Why a page file cannot be read, as on Qt's engine; empty when it can.
+QString unreadable(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    return QFileInfo(file).isFile() ? QString() : QStringLiteral("not a file");
+}
+
 bool offscreen()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -67,6 +77,16 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
     m_page = core.createPage(viewId);
     connect(m_page, &orvlite::KWebPage::sigUncaughtException, this, &KWebViewPage::onUncaught);
     connect(m_page, &orvlite::KWebPage::sigConsoleMessage, this, &KWebViewPage::onConsole);
+    connect(m_page, &orvlite::KWebPage::sigSyntaxError, this, [this](const QString& message) {
+        end(KPageStatus::LoadFailure, QStringLiteral("the page cannot be loaded: %1").arg(message));
+    });
+    connect(m_page, &orvlite::KWebPage::sigResourceRefused, this, [this](const QString& path) {
+        if (!m_ended)
+            print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot serve %2: no file of the page's folder")
+                              .arg(m_file, path));
+    });
+    // A page asks for no icon it has not named.
+    m_page->webPage()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_page->setHostHandler([this](const QString& name, const QJsonArray& arguments, QString* error) {
         return hostCall(name, arguments, error);
     });
@@ -85,14 +105,17 @@ KWebViewPage::~KWebViewPage()
 void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
 {
     m_timeoutSeconds = timeoutSeconds;
-    QFile source(m_file);
-    if (!QFileInfo(m_file).isFile() || !source.open(QIODevice::ReadOnly)) {
-        end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_file));
+    QString reason = unreadable(m_file);
+    if (!reason.isEmpty()) {
+        end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(reason));
         return;
     }
+    QFile source(m_file);
+    source.open(QIODevice::ReadOnly);
     if (!m_testPage.isEmpty()) {
-        if (!QFileInfo(m_testPage).isFile()) {
-            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_testPage));
+        reason = unreadable(m_testPage);
+        if (!reason.isEmpty()) {
+            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page %1: %2").arg(m_testPage, reason));
             return;
         }
         // The tests run once the page's own scripts have.
@@ -200,6 +223,9 @@ void KWebViewPage::onConsole(int level, const QString& message, const QString&, 
 {
     // The browser's own note on synchronous requests is about how the module is reached.
     if (message.startsWith(QLatin1String("Synchronous XMLHttpRequest on the main thread is deprecated")))
+        return;
+    // An uncaught exception is the host's own report, with its place and stack.
+    if (level == QWebEnginePage::ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught ")))
         return;
     print(level == 0 ? stdout : stderr, message);
 }
