@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -219,7 +220,7 @@ void KWebViewPage::screenshotTaken(int id)
                           .arg(jsonText(result), jsonText(error.isEmpty() ? QJsonValue() : QJsonValue(error))));
 }
 
-void KWebViewPage::onConsole(int level, const QString& message, const QString&, int)
+void KWebViewPage::onConsole(int level, const QString& message, const QString& source, int line)
 {
     // The browser's own note on synchronous requests is about how the module is reached.
     if (message.startsWith(QLatin1String("Synchronous XMLHttpRequest on the main thread is deprecated")))
@@ -227,7 +228,12 @@ void KWebViewPage::onConsole(int level, const QString& message, const QString&, 
     // An uncaught exception is the host's own report, with its place and stack.
     if (level == QWebEnginePage::ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught ")))
         return;
-    print(level == 0 ? stdout : stderr, message);
+    // The page's console lines come with their place; the browser's own get the place
+    // of the page's file it names.
+    const QString root = m_page ? m_page->origin() + QLatin1Char('/') : QString();
+    const QString file = !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8()) : QString();
+    print(level == 0 ? stdout : stderr,
+          file.isEmpty() || line <= 0 ? message : QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message));
 }
 
 void KWebViewPage::onUncaught(const QString& message)

@@ -89,6 +89,9 @@ public:
     // after the page's place it was made or thrown at (none when empty).
     QString uncaughtReport(const QJSValue& error, const QString& place) const;
     static QString describeError(const QJSValue& error);
+    // The page's place ("page.js:12") of the innermost page frame running now; empty
+    // when none is.
+    QString currentPlace() const;
 
     // Module value to page value and back, by the rules at the top of this file.
     QJSValue toScript(const KJSVariant& value);

@@ -281,6 +281,11 @@ void KQjsPage::reportException(const QJSValue& error, const QString& thrownAt)
     emit sigUncaughtException(report);
 }
 
+QString KQjsPage::currentPlace() const
+{
+    return m_engine ? pagePlace(m_engine->handle()->stackTrace()) : QString();
+}
+
 QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) const
 {
     QString text;

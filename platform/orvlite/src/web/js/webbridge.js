@@ -292,6 +292,11 @@
                 raisedAt.set(error, frames[0][1]);
             raise(error);
         },
+        // The page's place ("page.js:12") of the innermost page frame running now.
+        place: function () {
+            var frames = pageFrames(new ErrorType());
+            return frames.length ? frames[0][1] : "";
+        },
         invoke: invoke,
         drop: function (ids) { ids.forEach(function (id) { functions.delete(id); }); },
         host: function (name, args) { return answer(send({op: "host", k: name, a: args})); }
