@@ -74,7 +74,7 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
     : m_host(host), m_file(file), m_viewId(viewId), m_docId(docId), m_testMode(options.testMode),
       m_screenshotFile(options.screenshotFile), m_testPage(options.testMode ? options.testPage : QString())
 {
-    m_idleEnds = !m_testMode && (offscreen() || !m_screenshotFile.isEmpty());
+    m_idleEnds = !m_testMode && options.devtoolsPort == 0 && (offscreen() || !m_screenshotFile.isEmpty());
     m_page = core.createPage(viewId);
     connect(m_page, &orvlite::KWebPage::sigUncaughtException, this, &KWebViewPage::onUncaught);
     connect(m_page, &orvlite::KWebPage::sigConsoleMessage, this, &KWebViewPage::onConsole);
@@ -86,6 +86,8 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
             print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot serve %2: no file of the page's folder")
                               .arg(m_file, path));
     });
+    // The page's own window.close(), or its target closed by the debugging client.
+    connect(m_page->webPage(), &QWebEnginePage::windowCloseRequested, this, [this] { end(KPageStatus::Finished); });
     // A page asks for no icon it has not named.
     m_page->webPage()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_page->setHostHandler([this](const QString& name, const QJsonArray& arguments, QString* error) {
