@@ -73,14 +73,14 @@ QVariant KWebHostPage::control(const QString& name, const QVariantList& argument
     return m_program->scenario().control(name, arguments, error);
 }
 
-QString KWebHostPage::pendingWork(int timers) const
+QString KWebHostPage::pendingWork(int timers, int queuedToPage) const
 {
-    return KHostPage::pendingWork(timers);
+    return KHostPage::pendingWork(timers, queuedToPage);
 }
 
-QString KWebHostPage::timeoutReason(int seconds, bool runningScript, int timers) const
+QString KWebHostPage::timeoutReason(int seconds, bool runningScript, const QString& pending) const
 {
-    return KHostPage::timeoutReason(seconds, runningScript, KHostPage::pendingWork(timers));
+    return KHostPage::timeoutReason(seconds, runningScript, pending);
 }
 
 void KWebHostPage::pageEnded()

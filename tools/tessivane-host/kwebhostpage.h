@@ -32,8 +32,8 @@ public:
     QStringList rootMemberNames() const override;
     QStringList controlNames() const override;
     QVariant control(const QString& name, const QVariantList& arguments, QString* error) override;
-    QString pendingWork(int timers) const override;
-    QString timeoutReason(int seconds, bool runningScript, int timers) const override;
+    QString pendingWork(int timers, int queuedToPage) const override;
+    QString timeoutReason(int seconds, bool runningScript, const QString& pending) const override;
     void pageEnded() override;
 
 private:
