@@ -46,6 +46,35 @@ test("module calls cross as the page's own origin only", function () {
     assert.throws(function () { request.send(); });
 });
 
+test("nothing but the module's own bridge can make a module call", function () {
+    // What a page could send: the wire's calls, with no key or a guessed one. Accepted,
+    // the first would report an uncaught exception the page never had.
+    /** @type {Array<Object>} */
+    var forged = [
+        {op: "uncaught", k: "forged report"},
+        {op: "get", h: 1, k: "AiEnergy", t: "0"},
+        {op: "init", t: ""},
+    ];
+    forged.forEach(function (call) {
+        var text = JSON.stringify(call);
+        var request = new XMLHttpRequest();
+        request.open("POST", "/.tessivane/call", false);
+        request.setRequestHeader("X-Tessivane-Call", encodeURIComponent(text));
+        assert.throws(function () { request.send(); }, undefined, "by request: " + text);
+        assert.equal(prompt("X-Tessivane-Call", text), null, "by prompt: " + text);
+    });
+    // The bridge's calls keep the window's own prompt, whatever the page puts there.
+    var own = window.prompt;
+    var asked = 0;
+    window.prompt = function () { ++asked; return null; };
+    try {
+        assert.type(CopilotIpcClient.Request.getCopilotCommonConfig(), "object", "the module still answers");
+    } finally {
+        window.prompt = own;
+    }
+    assert.equal(asked, 0, "the page's prompt was asked");
+});
+
 test("timers are the browser's and keep their order", function (done) {
     var order = [];
     setTimeout(function () { order.push(2); }, 20);
