@@ -56,6 +56,11 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
+        // The bridge's prompt while the page is dismissed: the bridge goes on by request,
+        // and the page sees what that answers.
+        static const QString blocked = QStringLiteral("Blocked prompt('%1')").arg(QLatin1String(kCallMark));
+        if (message.startsWith(blocked))
+            return;
         emit m_owner->sigConsoleMessage(int(level), message, source, line);
     }
 
