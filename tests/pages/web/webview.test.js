@@ -75,6 +75,37 @@ test("nothing but the module's own bridge can make a module call", function () {
     assert.equal(asked, 0, "the page's prompt was asked");
 });
 
+test("what a page puts on the prototypes sees none of the module's calls", function () {
+    var seen = [];
+    var proto = XMLHttpRequest.prototype;
+    var own = {open: proto.open, setRequestHeader: proto.setRequestHeader, send: proto.send};
+    Object.keys(own).forEach(function (name) {
+        proto[name] = function () {
+            seen.push(name);
+            return own[name].apply(this, arguments);
+        };
+    });
+    Object.defineProperty(Object.prototype, "t", {set: function (v) { seen.push("t " + v); }, configurable: true});
+    Object.defineProperty(Object.prototype, "toJSON", {
+        value: function () {
+            if (Object.prototype.hasOwnProperty.call(this, "t"))
+                seen.push("toJSON of a call");
+            return this;
+        },
+        configurable: true, writable: true});
+    var request = CopilotIpcClient.Request;
+    try {
+        assert.type(request.getCopilotCommonConfig(), "object", "a small call");
+        // Past the size a prompt carries: by request.
+        assert.type(request.getCopilotCommonConfig(new Array((1 << 20) + 2).join("x")), "object", "a large call");
+    } finally {
+        Object.keys(own).forEach(function (name) { proto[name] = own[name]; });
+        delete Object.prototype.t;
+        delete Object.prototype.toJSON;
+    }
+    assert.deepEqual(seen, []);
+});
+
 test("timers are the browser's and keep their order", function (done) {
     var order = [];
     setTimeout(function () { order.push(2); }, 20);

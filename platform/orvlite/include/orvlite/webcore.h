@@ -8,11 +8,11 @@
 // root object's members globals and module objects Proxies; a member call is a
 // synchronous prompt of the page, marked and answered here without a dialog (a
 // synchronous request to the scheme for the largest calls and answers, or when the page
-// can show no dialog), with the presented result (the same rules as on Qt's engine). Every call
-// carries a key given to the injected script alone, so the page's own prompts and
-// requests cannot pass for it. A property of a process-wide object whose value is a
-// process-wide object is read from the host once per document. Page functions stay in the page, in a table by id; the
-// module's calls of them run in order, inside the answer when the page is waiting in a
+// can show no dialog), with the presented result (the same rules as on Qt's engine).
+// Every call carries a key given to the injected script alone, so the page's own prompts
+// and requests cannot pass for it. A property of a process-wide object whose value is a
+// process-wide object is read from the host once per document. Page functions stay in
+// the page, in a table by id; the module's calls of them run in order, inside the answer when the page is waiting in a
 // call of its own, else through runJavaScript. Module objects cross as handles, released
 // when the page drops them or when the page ends.
 

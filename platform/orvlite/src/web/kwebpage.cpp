@@ -33,17 +33,6 @@ const char kCallMark[] = "X-Tessivane-Call";
 // the web rows).
 constexpr int kPromptLimit = 1 << 20;
 
-QString resourceText(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-QByteArray compact(const QJsonObject& object)
-{
-    return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 // The web page, telling its console to the page object and answering the bridge's prompts.
@@ -75,6 +64,21 @@ protected:
 private:
     KWebPage* m_owner;
 };
+
+namespace {
+
+QString resourceText(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QByteArray compact(const QJsonObject& object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
 
 KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEngineProfile* profile)
     : m_core(core), m_pageId(pageId), m_viewId(viewId)

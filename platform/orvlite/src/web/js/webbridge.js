@@ -8,7 +8,9 @@
 (function (global, prelude, transport) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
-    var Request = XMLHttpRequest;
+    // The request's own methods too: what a page puts in their place never sees a call.
+    var Request = XMLHttpRequest, requestOpen = Request.prototype.open,
+        requestHeader = Request.prototype.setRequestHeader, requestSend = Request.prototype.send;
     // The window's own prompt, taken before any page runs: a synchronous call the host
     // answers at once goes through it, marked; a page's own prompts stay the page's.
     var prompt = global.prompt;
@@ -22,6 +24,7 @@
     // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
     // page put on Object.prototype runs); the prototype is given when they are complete.
     var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
+    var keys = Object.keys;
     var maxDepth = 64;
 
     var functions = new Map();      // id → function the module holds
@@ -34,8 +37,13 @@
 
     // A synchronous call answers the host's reply; byRequest: not by prompt.
     function send(call, async, byRequest) {
-        call.t = callKey;
-        var text = stringify(call);
+        // The key goes on an object without a prototype: no setter or toJSON a page put on
+        // Object.prototype sees it.
+        var keyed = create(null);
+        keyed.t = callKey;
+        for (var i = 0, names = keys(call); i < names.length; ++i)
+            keyed[names[i]] = call[names[i]];
+        var text = stringify(keyed);
         if (!async && !byRequest && text.length <= promptLimit) {
             var answered = apply(prompt, global, [callMark, text]);
             if (typeof answered === "string") {
@@ -43,12 +51,12 @@
                 // An answer too large for a prompt waits for a request.
                 return has(reply, "r") ? send({op: "answer"}, false, true) : reply;
             }
-            // No dialog now (a document being unloaded has none): the request below.
+            // The page can show no dialog now: the request below.
         }
         var request = new Request();
-        request.open("POST", callUrl, !!async);
-        request.setRequestHeader("X-Tessivane-Call", encodeText(text));
-        request.send();
+        apply(requestOpen, request, ["POST", callUrl, !!async]);
+        apply(requestHeader, request, ["X-Tessivane-Call", encodeText(text)]);
+        apply(requestSend, request, []);
         if (async)
             return null;
         if (request.status !== 200)
