@@ -1,5 +1,6 @@
 #include "sornavelchannels_p.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
@@ -38,11 +39,12 @@ bool failed(const mirelo::VIraduzuIpcResult& result)
 
 } // namespace
 
-void ChannelState::post(std::function<void()> fn)
+bool ChannelState::post(std::function<void()> fn)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (alive)
         QMetaObject::invokeMethod(mailbox, std::move(fn), Qt::QueuedConnection);
+    return alive;
 }
 
 bool ChannelState::accepts(const Delivery& delivery)
@@ -149,20 +151,29 @@ void ChannelBase::dropPending()
 void ChannelBase::answered(const QString&, const mirelo::VIraduzuIpcResult&) {}
 
 void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
-                          const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result)
+                          const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
+                          Route route)
 {
-    state->post([state, channel, delivery, result]() {
+    const QString taskId = route == Route::Stray ? newTaskId() : delivery->taskId;
+    auto job = [state, channel, delivery, result, route, taskId]() {
         // On the channel's thread: the channel is alive exactly while its state says so.
-        if (!state->accepts(*delivery))
+        const bool accepted = state->accepts(*delivery);
+        if (!accepted && route != Route::Outliving)
             return;
-        channel->answered(delivery->method, result);
+        if (accepted && route != Route::Stray)
+            channel->answered(delivery->method, result);
         QObject* receiver = delivery->receiver.data();
         if (!receiver || !delivery->slot.isValid())
             return;
         ++state->delivering;
-        invokeSlot(receiver, delivery->slot, delivery->taskId, result);
+        invokeSlot(receiver, delivery->slot, taskId, result);
         --state->delivering;
-    });
+    };
+    if (!state->post(job) && route == Route::Outliving) {
+        // The channel is gone: the answer goes by the application instead.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+    }
 }
 
 ICopilotChatSession* SessionChannel::chatSession()
