@@ -146,6 +146,9 @@ private:
     // The call the page is waiting in, with the invocations its answer carries.
     bool m_inCall = false;
     QJsonArray m_callInvocations;
+    // Functions released while the page waits in a call (it destroyed what held them):
+    // the answer drops them after its own invocations, before any queued one runs late.
+    QJsonArray m_callDrops;
     bool m_closing = false;
 };
 
