@@ -152,22 +152,26 @@ void ChannelBase::answered(const QString&, const mirelo::VIraduzuIpcResult&) {}
 
 void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
                           const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
-                          Route route)
+                          quint64 serial, Route route)
 {
     const QString taskId = route == Route::Stray ? newTaskId() : delivery->taskId;
-    auto job = [state, channel, delivery, result, route, taskId]() {
+    auto job = [state, channel, delivery, result, serial, route, taskId]() {
         // On the channel's thread: the channel is alive exactly while its state says so.
         const bool accepted = state->accepts(*delivery);
-        if (!accepted && route != Route::Outliving)
-            return;
-        if (accepted && route != Route::Stray)
-            channel->answered(delivery->method, result);
-        QObject* receiver = delivery->receiver.data();
-        if (!receiver || !delivery->slot.isValid())
-            return;
-        ++state->delivering;
-        invokeSlot(receiver, delivery->slot, taskId, result);
-        --state->delivering;
+        if (accepted || route == Route::Outliving) {
+            if (accepted && route != Route::Stray)
+                channel->answered(delivery->method, result);
+            QObject* receiver = delivery->receiver.data();
+            if (receiver && delivery->slot.isValid()) {
+                ++state->delivering;
+                invokeSlot(receiver, delivery->slot, taskId, result);
+                --state->delivering;
+            }
+        }
+        // Owed until here: what the receiver does with it (a page's callback sending the
+        // next request) has happened by now. A gone channel's requests went with it.
+        if (serial)
+            Service::instance().d_func()->answered(serial);
     };
     if (!state->post(job) && route == Route::Outliving) {
         // The channel is gone: the answer goes by the application instead.

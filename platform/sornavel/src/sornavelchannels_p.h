@@ -72,10 +72,12 @@ public:
     // receiver); or on past its channel's destruction to a receiver still alive.
     enum class Route { Channel, Stray, Outliving };
 
-    // Hands one produced answer to the channel's thread.
+    // Hands one produced answer of the request of that serial to the channel's thread; the
+    // request counts it as answered once it has run there (serial 0: an answer the request
+    // does not wait for).
     static void deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
                         const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
-                        Route route = Route::Channel);
+                        quint64 serial, Route route = Route::Channel);
 
 private:
     // The receiver's slot for answers, invalid when it has none (its answers are then
