@@ -118,26 +118,3 @@ test("after a failed establishment closing fails at once and sends nothing", fun
     });
     assert.equal(chat.establishChatSession({platform_info: {}}).success, true);
 });
-
-test("answers still on their way when the page destroys the copilot do not reach it", function (done) {
-    // Two parts at once, the last one later: the page destroys the copilot at the first.
-    host.copilotService.load({methods: {chat_vy_create_msg: [{msg_finished: false, data: {t: 1}},
-                                                              {msg_finished: false, data: {t: 2}},
-                                                              {delay: 300, data: {t: 3}}]}});
-    var copilot = createCopilot({view_id: host.viewId});
-    var chat = copilot.getChatSession({});
-    var parts = [];
-    chat.addChatSessionEstablistedListener(function () {
-        chat.chatVyCreateMsg({data: JSON.stringify({question: "q"})}, function (ok, message, answer) {
-            parts.push(answer.data.t);
-            if (parts.length === 1)
-                copilot.destroy();
-        });
-        setTimeout(function () {
-            host.copilotService.reset();
-            assert.deepEqual(parts, [1]);
-            done();
-        }, 500);
-    });
-    chat.establishChatSession({platform_info: {}});
-});

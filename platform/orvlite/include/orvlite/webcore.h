@@ -154,9 +154,6 @@ private:
     // The call the page is waiting in, with the invocations its answer carries.
     bool m_inCall = false;
     QJsonArray m_callInvocations;
-    // Functions released while the page waits in a call (it destroyed what held them):
-    // the answer drops them after its own invocations, before any queued one runs late.
-    QJsonArray m_callDrops;
     int m_queuedInvocations = 0;
     bool m_closing = false;
 };

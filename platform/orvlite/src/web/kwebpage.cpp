@@ -261,7 +261,6 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
 
     m_inCall = true;
     m_callInvocations = QJsonArray();
-    m_callDrops = QJsonArray();
     if (op == QLatin1String("host")) {
         QString error;
         const QJsonValue value = m_hostHandler ? m_hostHandler(key, call.value(QLatin1String("a")).toArray(), &error)
@@ -308,10 +307,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
     m_inCall = false;
     if (!m_callInvocations.isEmpty() && !m_closing)
         reply.insert(QStringLiteral("c"), m_callInvocations);
-    if (!m_callDrops.isEmpty() && !m_closing)
-        reply.insert(QStringLiteral("d"), m_callDrops);
     m_callInvocations = QJsonArray();
-    m_callDrops = QJsonArray();
     return compact(reply);
 }
 
@@ -344,10 +340,6 @@ void KWebPage::functionReleased(quint64 functionId)
     --m_heldFunctions;
     if (m_closing)
         return;
-    if (m_inCall) {
-        m_callDrops.append(double(functionId));
-        return;
-    }
     m_drops.append(functionId);
     // Drops go the way invocations go, so a queued call of the function runs first.
     if (!m_dropsQueued) {

@@ -175,13 +175,10 @@
     }
 
     // What the host answered: calls of page functions it made meanwhile run first, then
-    // the functions it let go meanwhile are dropped (calls of them still queued are late:
-    // the page ended what they answered), then the call throws the error or answers its value.
+    // the call throws the error or answers its value.
     function answer(reply) {
         if (has(reply, "c"))
             reply.c.forEach(function (d) { invoke(d[0], d[1]); });
-        if (has(reply, "d"))
-            api.drop(reply.d);
         if (has(reply, "e"))
             raise(moduleError(reply.e));
         if (has(reply, "p"))
