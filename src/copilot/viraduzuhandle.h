@@ -32,6 +32,9 @@ public:
     const QString& copilotId() const { return m_copilotId; }
     const QSharedPointer<KChatSessionHandle>& chatSessionHandle() const { return m_chatSessionHandle; }
     const QVariantMap& params() const { return m_params; }
+    // Ended by destroy or by its web view: the handle lives one event-loop turn more, but
+    // the page's objects already find nothing behind them.
+    bool hasEnded() const { return m_detached; }
 
     void monitorWebviewDestroy();
     void createComponentCopilot(const QVariantMap& params);
