@@ -92,7 +92,12 @@ void VIraduzuHandle::monitorWebviewDestroy()
         return;
     widget->setProperty("copilot_id", m_copilotId);
     m_params.insert(QStringLiteral("doc_id"), widget->property("doc_id").toString());
-    connect(widget, &QObject::destroyed, this, &VIraduzuHandle::onWebviewDestory, Qt::UniqueConnection);
+    // Unique by the view remembered: Qt::UniqueConnection would walk every connection of
+    // the view's destroyed signal, one per copilot on the view.
+    if (m_monitoredView == widget)
+        return;
+    m_monitoredView = widget;
+    connect(widget, &QObject::destroyed, this, &VIraduzuHandle::onWebviewDestory);
 }
 
 void VIraduzuHandle::createComponentCopilot(const QVariantMap& params)

@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
@@ -122,4 +123,5 @@ private:
     QString m_copilotId;
     QVariantMap m_params;
     bool m_detached = false;
+    QPointer<QObject> m_monitoredView; // the web view whose destruction ends the instance
 };
