@@ -277,26 +277,10 @@ private:
             return number(*static_cast<const double*>(data));
         case QMetaType::QString:
             return text(*static_cast<const QString*>(data));
-        case QMetaType::QStringList: {
-            ascii("[", 1);
-            const auto& list = *static_cast<const QStringList*>(data);
-            for (int i = 0; i < list.size(); ++i) {
-                if (i)
-                    ascii(",", 1);
-                text(list.at(i));
-            }
-            return ascii("]", 1);
-        }
-        case QMetaType::QVariantList: {
-            ascii("[", 1);
-            const auto& list = *static_cast<const QVariantList*>(data);
-            for (int i = 0; i < list.size(); ++i) {
-                if (i)
-                    ascii(",", 1);
-                value(list.at(i));
-            }
-            return ascii("]", 1);
-        }
+        case QMetaType::QStringList:
+            return list(*static_cast<const QStringList*>(data), [this](const QString& item) { text(item); });
+        case QMetaType::QVariantList:
+            return list(*static_cast<const QVariantList*>(data), [this](const QVariant& item) { value(item); });
         case QMetaType::QVariantMap:
             return map(*static_cast<const QVariantMap*>(data));
         default: {
@@ -308,21 +292,25 @@ private:
         }
     }
 
+    template <class List, class Write>
+    void list(const List& items, Write write)
+    {
+        ascii("[", 1);
+        for (int i = 0; i < items.size(); ++i) {
+            if (i)
+                ascii(",", 1);
+            write(items.at(i));
+        }
+        ascii("]", 1);
+    }
+
     void integer(qint64 n)
     {
         constexpr qint64 exact = qint64(1) << 53;
         if (n < -exact || n > exact)
             return number(double(n));
-        char digits[20];
-        int at = int(sizeof digits);
-        quint64 rest = quint64(n < 0 ? -n : n);
-        do {
-            digits[--at] = char('0' + rest % 10);
-            rest /= 10;
-        } while (rest);
-        if (n < 0)
-            digits[--at] = '-';
-        ascii(digits + at, std::size_t(int(sizeof digits) - at));
+        const QByteArray digits = QByteArray::number(n);
+        ascii(digits.constData(), std::size_t(digits.size()));
     }
 
     void number(double d)
@@ -528,32 +516,35 @@ void writeLine(Write write, const QString& func, const wchar_t* level, std::size
     });
 }
 
-void writeLine(Write write, const Func& func, const wchar_t* level, std::size_t levelLength,
-               std::initializer_list<Piece> message)
+// A line of pieces after its lead (`leadSize` units, written by putLead).
+template <class PutLead>
+void writePieces(Write write, std::size_t leadSize, PutLead putLead, const wchar_t* level, std::size_t levelLength,
+                 std::initializer_list<Piece> message)
 {
-    std::size_t size = func.lead().size() + levelLength;
+    std::size_t size = leadSize + levelLength;
     for (const Piece& piece : message)
         size += piece.estimate();
     writeLine(write, size, [&](LineWriter& line) {
-        line.put(func.lead());
+        putLead(line);
         line.put(level, levelLength);
         for (const Piece& piece : message)
             piece.writeTo(line);
     });
 }
 
+void writeLine(Write write, const Func& func, const wchar_t* level, std::size_t levelLength,
+               std::initializer_list<Piece> message)
+{
+    writePieces(
+        write, func.lead().size(), [&](LineWriter& line) { line.put(func.lead()); }, level, levelLength, message);
+}
+
 void writeLine(Write write, const QString& func, const wchar_t* level, std::size_t levelLength,
                std::initializer_list<Piece> message)
 {
-    std::size_t size = kLeadLength + std::size_t(func.size()) + lengthOf(kSeparator) + levelLength;
-    for (const Piece& piece : message)
-        size += piece.estimate();
-    writeLine(write, size, [&](LineWriter& line) {
-        line.putLead(func);
-        line.put(level, levelLength);
-        for (const Piece& piece : message)
-            piece.writeTo(line);
-    });
+    writePieces(
+        write, kLeadLength + std::size_t(func.size()) + lengthOf(kSeparator),
+        [&](LineWriter& line) { line.putLead(func); }, level, levelLength, message);
 }
 } // namespace
 
