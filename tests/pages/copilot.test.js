@@ -64,6 +64,7 @@ test("from destroy on the copilot and its chat session answer empty inner and se
     copilot.destroy();
     var managerCalls = host.copilotManager.calls("destroyComponentCopilot").length;
     var message = {data: JSON.stringify({question: "q"}), source: "test"};
+    /** @type {Array<[any, string, any[]]>} */
     var calls = [
         [copilot, "createBubbleId", []],
         [copilot, "getSceneSign", []],

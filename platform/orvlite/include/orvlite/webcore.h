@@ -85,6 +85,9 @@ public:
     int heldFunctionCount() const { return m_heldFunctions; }
     // How many module objects the page holds.
     int handleCount() const { return int(m_handles.size()); }
+    // How many of the module's calls of page functions are queued to the page and not yet
+    // run (answers on their way to their callbacks).
+    int queuedInvocations() const { return m_queuedInvocations; }
 
     // The page is closing: calls to it are dropped from now on; deleted later.
     void close();
@@ -92,6 +95,11 @@ public:
 
 signals:
     void sigUncaughtException(const QString& message);
+    // A script of the page does not parse: its report ("page.js:2: SyntaxError: ...").
+    void sigSyntaxError(const QString& message);
+    // A file the page asked for cannot be served (none of the page's folder by that path),
+    // by the path it asked for.
+    void sigResourceRefused(const QString& path);
     // The page's console (0 info, 1 warning, 2 error).
     void sigConsoleMessage(int level, const QString& message, const QString& source, int line);
     void sigLoaded(bool ok);
@@ -146,6 +154,7 @@ private:
     // The call the page is waiting in, with the invocations its answer carries.
     bool m_inCall = false;
     QJsonArray m_callInvocations;
+    int m_queuedInvocations = 0;
     bool m_closing = false;
 };
 

@@ -1,9 +1,13 @@
 #include <orvlite/qjscore.h>
 
+#include <QCoreApplication>
 #include <QJSEngine>
+#include <QUrl>
 
 #include <private/qjsvalue_p.h>
+#include <private/qv4errorobject_p.h>
 #include <private/qv4jscall_p.h>
+#include <private/qv4script_p.h>
 
 #include "kqjsbridge.h"
 #include "kqjsconvert.h"
@@ -24,6 +28,7 @@ KQjsPage::~KQjsPage()
     if (m_core)
         m_core->pageGone(this);
     m_singletons.clear();
+    m_queued.clear();
     for (KQjsFunction* function : qAsConst(m_functions))
         function->m_function = QJSValue();
     m_functions.clear();
@@ -60,6 +65,47 @@ JSCallContext KQjsPage::context() const
     return c;
 }
 
+void KQjsPage::enterModuleCall()
+{
+    // Only between the page's own statements: inside a module call (a page function the
+    // module runs meanwhile calling it again) the module is mid-operation.
+    if (m_interleaved && m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
+        m_hostWorkRunning = true;
+        // Queued calls only: timers (the page's own among them) and deletions keep their turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        m_hostWorkRunning = false;
+    }
+    ++m_moduleDepth;
+}
+
+bool KQjsPage::invokeFromModule(const QJSValue& function, const KJSVariantList& arguments)
+{
+    // Behind those already queued, so the page sees the module's calls in their order;
+    // inside a module call of the page's (a call back the module makes right away) at once.
+    const bool queue = m_hostWorkRunning || (!m_queued.isEmpty() && m_moduleDepth == 0);
+    if (!queue)
+        return callWithModuleValues(function, arguments);
+    m_queued.append({function, arguments});
+    if (!m_queuedTimer) {
+        m_queuedTimer = new QTimer(this);
+        m_queuedTimer->setSingleShot(true);
+        m_queuedTimer->setInterval(0);
+        connect(m_queuedTimer, &QTimer::timeout, this, &KQjsPage::runQueued);
+    }
+    if (!m_queuedTimer->isActive())
+        m_queuedTimer->start();
+    return false;
+}
+
+void KQjsPage::runQueued()
+{
+    while (!m_queued.isEmpty() && !m_closing) {
+        const QPair<QJSValue, KJSVariantList> call = m_queued.takeFirst();
+        callWithModuleValues(call.first, call.second);
+    }
+    m_queued.clear();
+}
+
 void KQjsPage::close()
 {
     if (m_closing)
@@ -69,15 +115,102 @@ void KQjsPage::close()
     deleteLater();
 }
 
+namespace {
+
+// A frame of the page's own scripts; the host's own are named in angle brackets.
+QString frameFile(const QV4::StackFrame& frame)
+{
+    QString file = frame.source;
+    if (file.startsWith(QLatin1String("file:")))
+        file = QUrl(file).toLocalFile();
+    return frame.line > 0 && !file.isEmpty() && !file.startsWith(QLatin1Char('<')) ? file : QString();
+}
+
+QString framePlace(const QV4::StackFrame& frame)
+{
+    const QString file = frameFile(frame);
+    return file.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(file).arg(frame.line);
+}
+
+// The page's place of the innermost page frame, empty when there is none.
+QString pagePlace(const QV4::StackTrace& trace)
+{
+    for (const QV4::StackFrame& frame : trace) {
+        const QString place = framePlace(frame);
+        if (!place.isEmpty())
+            return place;
+    }
+    return QString();
+}
+
+// The page's frames as a stack's lines, innermost first.
+QString pageStack(const QV4::StackTrace& trace)
+{
+    QString lines;
+    for (const QV4::StackFrame& frame : trace) {
+        const QString place = framePlace(frame);
+        if (place.isEmpty())
+            continue;
+        const bool named = !frame.function.isEmpty() && frame.function != QLatin1String("%entry");
+        lines += named ? QStringLiteral("\n    at %1 (%2)").arg(frame.function, place)
+                       : QStringLiteral("\n    at %1").arg(place);
+    }
+    return lines;
+}
+
+// The stack an Error object was made with, or null for any other value.
+const QV4::StackTrace* ownStack(QV4::ExecutionEngine* v4, const QJSValue& value)
+{
+    QV4::Scope scope(v4);
+    QV4::Scoped<QV4::ErrorObject> error(scope, QJSValuePrivate::convertedToValue(v4, value));
+    return error ? error->d()->stackTrace : nullptr;
+}
+
+// Whether the value is an Error: an engine's error object, or one whose prototypes lead
+// to Error.prototype (a page's own error type).
+bool isErrorValue(QJSEngine* engine, const QJSValue& value)
+{
+    if (value.isError())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJSValue errorPrototype =
+        engine->globalObject().property(QStringLiteral("Error")).property(QStringLiteral("prototype"));
+    QJSValue prototype = value.prototype();
+    for (int depth = 0; prototype.isObject() && depth < 64; ++depth, prototype = prototype.prototype()) {
+        if (prototype.strictlyEquals(errorPrototype))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool KQjsPage::run(const QString& program, const QString& fileName)
 {
     if (!m_engine)
         return false;
-    // Whatever the script throws becomes the completion value; with the script's own value
-    // ended by a statement of no value, anything but undefined was thrown.
-    const QJSValue result = m_engine->evaluate(program + QStringLiteral("\n;void 0;"), fileName, 1);
-    if (result.isError() || !result.isUndefined()) {
-        reportException(result);
+    // What QJSEngine::evaluate does, keeping the stack a thrown value was thrown with.
+    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QV4::Scope scope(v4);
+    QV4::Script script(v4->rootContext(), QV4::Compiler::ContextType::Global, program,
+                       QUrl::fromLocalFile(fileName).toString(), 1);
+    script.strictMode = false;
+    if (!v4->hasException)
+        script.parse();
+    if (!v4->hasException)
+        script.run();
+    QV4::ScopedValue error(scope);
+    QV4::StackTrace trace;
+    bool thrown = v4->hasException;
+    if (thrown)
+        error = v4->catchException(&trace);
+    if (v4->isInterrupted.loadAcquire()) {
+        error = v4->newErrorObject(QStringLiteral("Interrupted"));
+        thrown = true;
+    }
+    if (thrown) {
+        reportException(QJSValue(v4, error->asReturnedValue()), pagePlace(trace));
         return false;
     }
     return true;
@@ -95,8 +228,11 @@ bool KQjsPage::checkSyntax(const QString& program, const QString& fileName, QStr
         return true;
     // Evaluating a program that does not parse runs none of it either, and places the error.
     const QJSValue located = m_engine->evaluate(program, fileName, 1);
-    if (error)
-        *error = describeError(located.isError() ? located : compiled);
+    if (error) {
+        const QJSValue syntaxError = located.isError() ? located : compiled;
+        const int line = syntaxError.property(QStringLiteral("lineNumber")).toInt();
+        *error = uncaughtReport(syntaxError, line > 0 ? QStringLiteral("%1:%2").arg(fileName).arg(line) : QString());
+    }
     return false;
 }
 
@@ -123,9 +259,10 @@ QJSValue invoke(KQjsPage* page, const QJSValue& function, int count, Argument ar
         call->args[i] = argument(v4, i);
     QV4::ScopedValue result(scope, callee->call(call));
     QV4::ScopedValue error(scope);
+    QV4::StackTrace trace;
     const bool thrown = v4->hasException;
     if (thrown)
-        error = v4->catchException();
+        error = v4->catchException(&trace);
     // A script stopped from outside (the host's time-out) ends as the engine's own calls do.
     const bool interrupted = v4->isInterrupted.loadAcquire();
     if (interrupted)
@@ -133,7 +270,7 @@ QJSValue invoke(KQjsPage* page, const QJSValue& function, int count, Argument ar
     if (thrown || interrupted) {
         if (threw)
             *threw = true;
-        page->reportException(QJSValue(v4, error->asReturnedValue()));
+        page->reportException(QJSValue(v4, error->asReturnedValue()), pagePlace(trace));
         return QJSValue();
     }
     return QJSValue(v4, result->asReturnedValue());
@@ -170,7 +307,41 @@ QString KQjsPage::describeError(const QJSValue& error)
 
 void KQjsPage::reportException(const QJSValue& error)
 {
-    emit sigUncaughtException(describeError(error));
+    reportException(error, QString());
+}
+
+void KQjsPage::reportException(const QJSValue& error, const QString& thrownAt)
+{
+    if (!m_engine)
+        return;
+    // An Error is placed where it was made and shows that stack; any other value where it
+    // was thrown.
+    const QV4::StackTrace* stack = isErrorValue(m_engine, error) ? ownStack(m_engine->handle(), error) : nullptr;
+    const QString madeAt = stack ? pagePlace(*stack) : QString();
+    QString report = uncaughtReport(error, madeAt.isEmpty() ? thrownAt : madeAt);
+    if (stack)
+        report += pageStack(*stack);
+    emit sigUncaughtException(report);
+}
+
+QString KQjsPage::currentPlace() const
+{
+    return m_engine ? pagePlace(m_engine->handle()->stackTrace()) : QString();
+}
+
+QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) const
+{
+    QString text;
+    if (!m_engine || isErrorValue(m_engine, error)) {
+        text = error.toString();
+    } else {
+        const QJSValue json = m_engine->globalObject()
+                                  .property(QStringLiteral("JSON"))
+                                  .property(QStringLiteral("stringify"))
+                                  .call({error});
+        text = json.isString() ? json.toString() : error.toString();
+    }
+    return place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text);
 }
 
 void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)

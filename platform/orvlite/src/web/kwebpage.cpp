@@ -218,9 +218,11 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     QByteArray mime;
     bool found = false;
     // Fully decoded, so an encoded "/" or "." cannot walk out of the folder unseen.
-    const QByteArray content = documentFor(url.path(QUrl::FullyDecoded), &mime, &found);
+    const QString path = url.path(QUrl::FullyDecoded);
+    const QByteArray content = documentFor(path, &mime, &found);
     if (!found) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        emit sigResourceRefused(path.mid(1));
         return;
     }
     auto* body = new QBuffer(job);
@@ -242,6 +244,10 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
     }
     if (op == QLatin1String("uncaught")) {
         emit sigUncaughtException(key);
+        return compact(reply);
+    }
+    if (op == QLatin1String("syntax")) {
+        emit sigSyntaxError(key);
         return compact(reply);
     }
     if (op == QLatin1String("init")) {
@@ -318,7 +324,15 @@ void KWebPage::invoke(quint64 functionId, const KJSVariantList& arguments)
         return;
     }
     const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
-    runScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)));
+    // Counted until the page has run it: what the function does (send the next request)
+    // is still owed to the page until then.
+    ++m_queuedInvocations;
+    QPointer<KWebPage> self(this);
+    m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)),
+                             [self](const QVariant&) {
+                                 if (self)
+                                     --self->m_queuedInvocations;
+                             });
 }
 
 void KWebPage::functionReleased(quint64 functionId)
