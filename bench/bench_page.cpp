@@ -34,6 +34,7 @@
 
 namespace {
 
+using bench::commonConfig;
 using bench::Host;
 
 constexpr int kStreamParts = 100;
@@ -41,16 +42,6 @@ constexpr int kLargeKeys = 16000;
 constexpr int kPendingRequests = 100000;
 // The web view every page of the bench is made for (bench::Host).
 constexpr char kViewId[] = "bench_view";
-
-QVariantMap commonConfig()
-{
-    return {{QStringLiteral("model"), QStringLiteral("standard")},
-            {QStringLiteral("max_tokens"), 2048},
-            {QStringLiteral("stream"), true},
-            {QStringLiteral("features"), QVariantList{QStringLiteral("write"), QStringLiteral("read"),
-                                                      QStringLiteral("translate")}},
-            {QStringLiteral("endpoint"), QStringLiteral("https://copilot.example.test/v1")}};
-}
 
 QVariantMap largeMap()
 {

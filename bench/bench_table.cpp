@@ -142,7 +142,8 @@ struct Row
     const char* otherLabel;
     double goal; // the ratio ours / other must stay at or below it (below for memory); 0: none
     bool memory;
-    bool goalInInstructions = false; // the goal is judged on instruction counts, not time
+    double most = 0; // seconds ours must stay at or below (instead of a ratio); 0: none
+    bool goalInInstructions = false; // the ratio's goal is judged on instruction counts, not time
 };
 
 const Row kRows[] = {
@@ -162,12 +163,30 @@ const Row kRows[] = {
     {"`getCopilotSceneConfig` with a 100 KB text in its argument", "text100k", "tessivane", "limit",
      "`Q_INVOKABLE(QVariantMap)` taking the same text", 0, false},
     {"`getCopilotSceneConfig` with a 10 MB text in its argument", "text10m", "tessivane", "limit",
-     "`Q_INVOKABLE(QVariantMap)` taking the same text", 3, false, true},
+     "`Q_INVOKABLE(QVariantMap)` taking the same text", 3, false, 0, true},
     {"creating and destroying a copilot, 1 000 live", "copilot", "live1000", "live100", "the same, 100 live", 0,
      false},
     {"creating and destroying a copilot, 10 000 live", "copilot", "live10000", "live100", "the same, 100 live", 1.5,
-     false, true},
+     false, 0, true},
     {"process start, empty page", "start", "tessivane", "bare", "bare QApplication with a QJSEngine", 2, false},
+    // A page in a real web view (bench_web), by the web core's prompt transport and by its
+    // synchronous request.
+    {"synchronous member call in a web view, by prompt", "call", "web", "tessivane", "the default core", 0, false,
+     0.25e-3},
+    {"synchronous member call in a web view, by synchronous request", "call", "web_request", "tessivane",
+     "the default core", 0, false},
+    {"property read (`CopilotIpcClient.Request`) in a web view, by prompt", "property", "web", "tessivane",
+     "the default core", 0, false},
+    {"property read in a web view, by synchronous request", "property", "web_request", "tessivane",
+     "the default core", 0, false},
+    {"call with a 1 KB text argument in a web view, by prompt", "payload_1k", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call with a 100 KB text argument in a web view, by prompt", "payload_100k", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call with a 10 MB text argument in a web view (by request past 1 MB)", "payload_10m", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call answering a 10 MB text in a web view (by request past 1 MB)", "answer_10m", "web", "web_request",
+     "by synchronous request", 0, false},
 };
 
 } // namespace
@@ -211,12 +230,15 @@ int main(int argc, char** argv)
         const bool counted = f.instructions.contains(ours) && f.instructions.contains(other);
         const double judged = row.goalInInstructions && counted
             ? f.instructions.value(ours) / f.instructions.value(other) : ratio;
-        const bool met = row.memory ? judged < row.goal : judged <= row.goal;
+        const bool met = row.most > 0 ? values.value(ours) <= row.most
+                                      : (row.memory ? judged < row.goal : judged <= row.goal);
         QString ratioText = QStringLiteral("%1×").arg(ratio, 0, 'f', ratio < 10 ? 2 : 0);
         if (counted)
             ratioText += QStringLiteral(" (%1× instructions)")
                              .arg(f.instructions.value(ours) / f.instructions.value(other), 0, 'f', 1);
-        const QString goal = row.goal > 0
+        const QString goal = row.most > 0
+            ? QStringLiteral("≤ %1 | %2").arg(timeText(row.most), QLatin1String(met ? "yes" : "no"))
+            : row.goal > 0
             ? QStringLiteral("%1 %2×%3 | %4").arg(QString::fromUtf8(row.memory ? "<" : "≤")).arg(row.goal)
                   .arg(QLatin1String(row.goalInInstructions ? " instructions" : ""))
                   .arg(QLatin1String(met ? "yes" : "no"))
