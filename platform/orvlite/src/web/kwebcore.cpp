@@ -76,6 +76,8 @@ int KWebCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     KWebPage* owner = holder ? holder->page() : nullptr;
     if (!owner || owner->isClosing())
         return 1;
+    if (KJSPageTrace* trace = pageTrace())
+        trace->functionRun("callback", arguments);
     owner->invoke(holder->id(), arguments);
     return 0;
 }
