@@ -38,6 +38,7 @@
 #  define ORVLITE_WEB_API __attribute__((visibility("default")))
 #endif
 
+class QUrl;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineUrlRequestJob;
@@ -46,6 +47,7 @@ namespace orvlite {
 
 class KWebCore;
 class KWebDispatcher;
+class KWebFunction;
 class KWebSchemeHandler;
 
 // One page: its web page, its calling context, the handles and functions it holds.
@@ -107,11 +109,23 @@ private:
 
     // Answers one request of the page to the scheme.
     void serve(QWebEngineUrlRequestJob* job);
+    // Whether a call may reach the module, whatever carried it: it comes from the page's
+    // own origin (not another page's, not an opaque one) and carries the key the bridge of
+    // the page's main document was given, with the number of that document (an "init", the
+    // first call of a new document, has no number yet). Frames get no bridge: a frame, of
+    // the page's origin or not, and an ended document call nothing. Every call transport
+    // asks this before answerCall.
+    bool admitsCall(const QString& origin, const QJsonObject& call) const;
     QByteArray answerCall(const QJsonObject& call);
+    // A new main document: what the module held for the previous one ends with it, as
+    // with a closed page.
+    void newDocument();
     QByteArray documentFor(const QString& path, QByteArray* mime, bool* found) const;
-    // A module call of a page function: inside the open call's answer, or queued.
-    void invoke(quint64 functionId, const KJSVariantList& arguments);
-    void functionReleased(quint64 functionId);
+    // A module call of a page function: inside the open call's answer, or queued; false
+    // when its document is gone (as for a closed page).
+    bool invoke(const KWebFunction* function, const KJSVariantList& arguments);
+    void functionReleased(quint64 functionId, quint32 document);
+    quint32 document() const { return m_document; }
     void flushDrops();
     void installScripts();
 
@@ -125,6 +139,11 @@ private:
     KWebCore* m_core;
     qint32 m_pageId;
     QString m_viewId;
+    // Known to the bridge only (it is in the script injected at document creation, and
+    // every call carries it), so that nothing else, a frame neither, passes for the page.
+    QString m_key;
+    // The page's documents in turn; the module's holdings and the page's ids carry it.
+    quint32 m_document = 0;
     QWebEnginePage* m_webPage = nullptr;
     QString m_file;
     bool m_scriptPage = false;
@@ -163,6 +182,9 @@ public:
 
     // Registers the page scheme; once per process, before the application object.
     static void registerScheme();
+    // Whether a page may load the URL at all: the page scheme, or what stays within the
+    // page (data:, blob:, about:). Which page's files it reads is for that page to say.
+    static bool isPageScheme(const QUrl& url);
 
     void install();
     void uninstall();
@@ -194,6 +216,8 @@ public:
 private:
     friend class KWebPage;
     void pageGone(KWebPage* page);
+    // The page's document is gone: its listeners with it.
+    void documentGone(KWebPage* page);
     QWebEngineProfile* profile();
 
     KJSPageRegistry m_registry;

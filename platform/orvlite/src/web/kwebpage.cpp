@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -26,13 +27,22 @@ namespace {
 const char kCallPath[] = "/.tessivane/call";
 const char kCallHeader[] = "X-Tessivane-Call";
 
-// The web page, telling its console to the page object.
+// The web page, telling its console to the page object. The page's documents come from
+// its own origin; its frames from there too, or from what stays within the page.
 class KWebEnginePage : public QWebEnginePage
 {
 public:
     KWebEnginePage(QWebEngineProfile* profile, KWebPage* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (url.scheme() == QLatin1String("tessivane"))
+            return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()
+                == m_owner->origin();
+        return !isMainFrame && KWebCore::isPageScheme(url);
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
@@ -59,6 +69,9 @@ QByteArray compact(const QJsonObject& object)
 KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEngineProfile* profile)
     : m_core(core), m_pageId(pageId), m_viewId(viewId)
 {
+    quint32 key[4];
+    QRandomGenerator::system()->fillRange(key);
+    m_key = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex());
     m_webPage = new KWebEnginePage(profile, this);
     connect(m_webPage, &QWebEnginePage::loadFinished, this, &KWebPage::sigLoaded);
 }
@@ -103,9 +116,9 @@ void KWebPage::installScripts()
 {
     // One script per injection point, so the parts run in their order: the core's bridge
     // (with the prelude it shares with the core on Qt's engine), then the host's.
-    QString creation = QStringLiteral("(%1\n)(window, %2\n);\n")
+    QString creation = QStringLiteral("(%1\n)(window, %2\n, \"%3\");\n")
                            .arg(resourceText(QStringLiteral(":/orvlite-web/webbridge.js")),
-                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")));
+                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")), m_key);
     for (const auto& part : qAsConst(m_scripts))
         creation += QStringLiteral("\n//# part %1\n").arg(part.first) + part.second;
     m_webPage->scripts().clear();
@@ -176,10 +189,11 @@ QByteArray KWebPage::documentFor(const QString& path, QByteArray* mime, bool* fo
             .arg(name, src)
             .toUtf8();
     }
-    // Only the files of the page's own folder (and below) are served.
-    const QString folder = QDir::cleanPath(page.absolutePath());
-    const QString wanted = QDir::cleanPath(folder + QLatin1Char('/') + path);
-    if (!wanted.startsWith(folder + QLatin1Char('/')))
+    // Only the files of the page's own folder (and below) are served, by where they are
+    // once links are followed: a link within the folder serves, one that leads out does not.
+    const QString folder = QFileInfo(page.absolutePath()).canonicalFilePath();
+    const QString wanted = QFileInfo(page.absolutePath() + QLatin1Char('/') + path).canonicalFilePath();
+    if (folder.isEmpty() || !wanted.startsWith(folder + QLatin1Char('/')))
         return QByteArray();
     QFile file(wanted);
     if (!QFileInfo(wanted).isFile() || !file.open(QIODevice::ReadOnly))
@@ -196,14 +210,13 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     const QUrl initiator = job->initiator();
     const bool sameOrigin = initiator.toString() == origin();
     if (url.path() == QLatin1String(kCallPath)) {
-        // Only the page itself calls the module.
-        if (!sameOrigin) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
         const QByteArray encoded = job->requestHeaders().value(kCallHeader);
         QJsonParseError error{};
         const QJsonDocument call = orvlite::parseJson(QByteArray::fromPercentEncoding(encoded), &error);
+        if (!admitsCall(initiator.toString(), call.object())) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
         QByteArray answer = call.isObject() ? answerCall(call.object())
                                             : compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
         auto* body = new QBuffer(job);
@@ -211,6 +224,8 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
         job->reply("application/json", body);
         return;
     }
+    // No initiator: the host opens the page. Any other origin (another page, an opaque
+    // frame) reads none of its files.
     if (!initiator.isEmpty() && !sameOrigin) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -228,6 +243,14 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     job->reply(mime, body);
 }
 
+bool KWebPage::admitsCall(const QString& origin, const QJsonObject& call) const
+{
+    if (m_closing || origin != this->origin() || call.value(QLatin1String("d")).toString() != m_key)
+        return false;
+    return call.value(QLatin1String("op")).toString() == QLatin1String("init")
+        || KWebValues::wireId(call.value(QLatin1String("n"))) == m_document;
+}
+
 QByteArray KWebPage::answerCall(const QJsonObject& call)
 {
     const QString op = call.value(QLatin1String("op")).toString();
@@ -237,7 +260,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         return compact(reply);
     if (op == QLatin1String("release")) {
         for (const QJsonValue h : call.value(QLatin1String("h")).toArray())
-            releaseHandle(h.toInt());
+            releaseHandle(KWebValues::wireHandle(h));
         return compact(reply);
     }
     if (op == QLatin1String("uncaught")) {
@@ -245,9 +268,8 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         return compact(reply);
     }
     if (op == QLatin1String("init")) {
-        // A new document: what the previous one held is gone with it.
-        releaseHandles();
-        m_classesSent.clear();
+        newDocument();
+        reply.insert(QStringLiteral("n"), double(m_document));
         reply.insert(QStringLiteral("v"), KWebValues::toWire(this, m_root));
         reply.insert(QStringLiteral("g"), QJsonArray::fromStringList(m_globals));
         return compact(reply);
@@ -272,7 +294,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         for (const QJsonValue a : arguments)
             items.push_back(KWebValues::fromWire(this, a));
         KJSVariant value = KWebValues::fromWire(this, call.value(QLatin1String("v")));
-        IJSExtentionObject* object = objectOf(call.value(QLatin1String("h")).toInt());
+        IJSExtentionObject* object = objectOf(KWebValues::wireHandle(call.value(QLatin1String("h"))));
         const KJSPageMember member = object ? pageMember(m_core->registry(), object, key) : KJSPageMember();
         const JSCallContext context = this->context();
         KJSVariant hostValue, result, error;
@@ -305,27 +327,43 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
     return compact(reply);
 }
 
-void KWebPage::invoke(quint64 functionId, const KJSVariantList& arguments)
+void KWebPage::newDocument()
 {
-    if (m_closing)
-        return;
+    // Only the bridge sends it, once, as its document is created: the previous document
+    // is gone, and with it what the module held for it (its objects, listeners, the
+    // functions it gave; pending answers to it are dropped when they come).
+    ++m_document;
+    releaseHandles();
+    m_classesSent.clear();
+    m_drops.clear();
+    if (m_core)
+        m_core->documentGone(this);
+}
+
+bool KWebPage::invoke(const KWebFunction* function, const KJSVariantList& arguments)
+{
+    if (m_closing || function->document() != m_document)
+        return false;
+    const quint64 functionId = function->id();
     QJsonArray args;
     for (const KJSVariant& a : arguments)
         args.append(KWebValues::toWire(this, a));
     if (m_inCall) {
         // The page is waiting in a call: the answer carries the call, in order.
         m_callInvocations.append(QJsonArray{double(functionId), args});
-        return;
+        return true;
     }
+    // Queued: it runs in the document it was meant for, or nowhere.
     const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
-    runScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)));
+    runScript(QStringLiteral("__tessivane.invoke(%1,%2,%3)").arg(m_document).arg(functionId).arg(QString::fromUtf8(text)));
+    return true;
 }
 
-void KWebPage::functionReleased(quint64 functionId)
+void KWebPage::functionReleased(quint64 functionId, quint32 document)
 {
     --m_heldFunctions;
-    if (m_closing)
-        return;
+    if (m_closing || document != m_document)
+        return; // the document that had it is gone, and its table with it
     m_drops.append(functionId);
     // Drops go the way invocations go, so a queued call of the function runs first.
     if (!m_dropsQueued) {
@@ -343,7 +381,7 @@ void KWebPage::flushDrops()
     for (quint64 id : qAsConst(m_drops))
         ids.append(QString::number(id));
     m_drops.clear();
-    runScript(QStringLiteral("__tessivane.drop([%1])").arg(ids.join(QLatin1Char(','))));
+    runScript(QStringLiteral("__tessivane.drop(%1,[%2])").arg(m_document).arg(ids.join(QLatin1Char(','))));
 }
 
 QJsonValue KWebPage::objectWire(IJSExtentionObject* object)

@@ -3,11 +3,19 @@
 // members are synchronous calls to the page's own origin; page functions the module
 // holds stay here in a table by id; module objects the page drops are released.
 // The wire format of values is described in kwebvalues.h.
-(function (global, prelude) {
+// `key` is the page's: every call carries it, with the number init gives this document,
+// and the host answers no call without them. It stays in this function: the request's
+// methods are the ones of now, before the page's code (or a frame's) can replace them.
+(function (global, prelude, key) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
     var Request = XMLHttpRequest;
+    var requestOf = Request.prototype;
+    var open = requestOf.open, setHeader = requestOf.setRequestHeader, sendRequest = requestOf.send;
+    var statusOf = Object.getOwnPropertyDescriptor(requestOf, "status").get;
+    var textOf = Object.getOwnPropertyDescriptor(requestOf, "responseText").get;
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
+    var assign = Object.assign;
     // Tags of the wire are own members: what a page puts on Object.prototype is none.
     var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
     // Calls and callbacks go through these, not through the call and apply a page may replace.
@@ -25,17 +33,24 @@
     var processWide = new Map();    // handle → its one Proxy, kept for the page's life
     var releases = [];
     var releaseQueued = false;
+    var documentNumber;             // this document's, from init
 
     function send(call, async) {
+        // Without a prototype: no toJSON or setter of the page's sees the key.
+        var message = assign(create(null), call);
+        message.d = key;
+        if (documentNumber !== undefined)
+            message.n = documentNumber;
         var request = new Request();
-        request.open("POST", callUrl, !!async);
-        request.setRequestHeader("X-Tessivane-Call", encodeText(stringify(call)));
-        request.send();
+        apply(open, request, ["POST", callUrl, !!async]);
+        apply(setHeader, request, ["X-Tessivane-Call", encodeText(stringify(message))]);
+        apply(sendRequest, request, []);
         if (async)
             return null;
-        if (request.status !== 200)
-            throw new Error("the host did not answer (status " + request.status + ")");
-        return parse(request.responseText);
+        var status = apply(statusOf, request, []);
+        if (status !== 200)
+            throw new Error("the host did not answer (status " + status + ")");
+        return parse(apply(textOf, request, []));
     }
 
     function flushReleases() {
@@ -203,8 +218,15 @@
         describe: function (error) {
             return error instanceof Error ? String(error) + where(error) : String(error);
         },
-        invoke: invoke,
-        drop: function (ids) { ids.forEach(function (id) { functions.delete(id); }); },
+        // The host's calls and drops queued for a document run in that one only.
+        invoke: function (document, id, args) {
+            if (document === documentNumber)
+                invoke(id, args);
+        },
+        drop: function (document, ids) {
+            if (document === documentNumber)
+                ids.forEach(function (id) { functions.delete(id); });
+        },
         host: function (name, args) { return answer(send({op: "host", k: name, a: args})); }
     };
     function invoke(id, args) {
@@ -229,6 +251,7 @@
     });
 
     var init = send({op: "init"});
+    documentNumber = init.n;
     var root = decode(init.v);
     var rootType = classes.get(init.v && init.v.c);
     var rootMembers = rootType ? rootType.kinds : Object.create(null);
