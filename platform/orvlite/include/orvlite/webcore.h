@@ -68,6 +68,8 @@ public:
     QWebEnginePage* webPage() const { return m_webPage; }
     // The page's origin, "tessivane://p<page id>".
     QString origin() const;
+    // Whether the URL is of that origin, whatever path follows.
+    bool isOwnOrigin(const QUrl& url) const;
 
     // The root object whose members the listed names make page globals.
     void setRoot(const KJSVariant& root, const QStringList& globals);
@@ -110,12 +112,13 @@ private:
     // Answers one request of the page to the scheme.
     void serve(QWebEngineUrlRequestJob* job);
     // Whether a call may reach the module, whatever carried it: it comes from the page's
-    // own origin (not another page's, not an opaque one) and carries the key the bridge of
-    // the page's main document was given, with the number of that document (an "init", the
-    // first call of a new document, has no number yet). Frames get no bridge: a frame, of
-    // the page's origin or not, and an ended document call nothing. Every call transport
-    // asks this before answerCall.
-    bool admitsCall(const QString& origin, const QJsonObject& call) const;
+    // own origin (not another page's, not an opaque one: as the transport has it, a
+    // request's initiator or a prompt's security origin) and carries the key the bridge of
+    // the page's main document was given ("d"), with the number of that document ("n"; an
+    // "init", the first call of a new document, has none yet). Frames get no bridge: a
+    // frame, of the page's origin or not, and an ended document call nothing. Every call
+    // transport asks this before answerCall, and refuses the call when it answers false.
+    bool admitsCall(const QUrl& origin, const QJsonObject& call) const;
     QByteArray answerCall(const QJsonObject& call);
     // A new main document: what the module held for the previous one ends with it, as
     // with a closed page.

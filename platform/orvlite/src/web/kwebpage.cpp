@@ -38,8 +38,7 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
         if (url.scheme() == QLatin1String("tessivane"))
-            return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString()
-                == m_owner->origin();
+            return m_owner->isOwnOrigin(url);
         return !isMainFrame && KWebCore::isPageScheme(url);
     }
 
@@ -213,7 +212,7 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
         const QByteArray encoded = job->requestHeaders().value(kCallHeader);
         QJsonParseError error{};
         const QJsonDocument call = orvlite::parseJson(QByteArray::fromPercentEncoding(encoded), &error);
-        if (!admitsCall(initiator.toString(), call.object())) {
+        if (!admitsCall(initiator, call.object())) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -243,9 +242,14 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     job->reply(mime, body);
 }
 
-bool KWebPage::admitsCall(const QString& origin, const QJsonObject& call) const
+bool KWebPage::isOwnOrigin(const QUrl& url) const
 {
-    if (m_closing || origin != this->origin() || call.value(QLatin1String("d")).toString() != m_key)
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() == origin();
+}
+
+bool KWebPage::admitsCall(const QUrl& origin, const QJsonObject& call) const
+{
+    if (m_closing || !isOwnOrigin(origin) || call.value(QLatin1String("d")).toString() != m_key)
         return false;
     return call.value(QLatin1String("op")).toString() == QLatin1String("init")
         || KWebValues::wireId(call.value(QLatin1String("n"))) == m_document;
