@@ -1,5 +1,6 @@
 # Runs PROGRAM with ARGS (through EMULATOR when the build is for another platform) and
-# checks its exit status and that its output contains PATTERN.
+# checks its exit status and that its output contains PATTERN ("\n" in it a line break).
+string(REPLACE "\\n" "\n" PATTERN "${PATTERN}")
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT "${status}" STREQUAL "${STATUS}")
