@@ -365,7 +365,18 @@ bool KWebPage::invoke(const KWebFunction* function, const KJSVariantList& argume
     }
     // Queued: it runs in the document it was meant for, or nowhere.
     const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
-    runScript(QStringLiteral("__tessivane.invoke(%1,%2,%3)").arg(m_document).arg(functionId).arg(QString::fromUtf8(text)));
+    // Counted until the page has run it: what the function does (send the next request)
+    // is still owed to the page until then.
+    ++m_queuedInvocations;
+    QPointer<KWebPage> self(this);
+    m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2,%3)")
+                                 .arg(m_document)
+                                 .arg(functionId)
+                                 .arg(QString::fromUtf8(text)),
+                             [self](const QVariant&) {
+                                 if (self)
+                                     --self->m_queuedInvocations;
+                             });
     return true;
 }
 
