@@ -6,9 +6,13 @@
 //
 // How a page reaches the module: a script injected at document creation makes the
 // root object's members globals and module objects Proxies; a member call is a
-// synchronous request to the scheme, answered here with the presented result (the same
-// rules as on Qt's engine). Page functions stay in the page, in a table by id; the
-// module's calls of them run in order, inside the answer when the page is waiting in a
+// synchronous prompt of the page, marked and answered here without a dialog (a
+// synchronous request to the scheme for the largest calls and answers, or when the page
+// can show no dialog), with the presented result (the same rules as on Qt's engine).
+// Every call carries a key given to the injected script alone, so the page's own prompts
+// and requests cannot pass for it. A property of a process-wide object whose value is a
+// process-wide object is read from the host once per document. Page functions stay in
+// the page, in a table by id; the module's calls of them run in order, inside the answer when the page is waiting in a
 // call of its own, else through runJavaScript. Module objects cross as handles, released
 // when the page drops them or when the page ends.
 
@@ -47,6 +51,7 @@ namespace orvlite {
 
 class KWebCore;
 class KWebDispatcher;
+class KWebEnginePage;
 class KWebFunction;
 class KWebSchemeHandler;
 
@@ -77,6 +82,10 @@ public:
     // afterDocument, once the page's document and its scripts are done (before "load").
     void addScript(const QString& name, const QString& source, bool afterDocument = false);
     void setHostHandler(HostHandler handler) { m_hostHandler = std::move(handler); }
+    // How synchronous calls travel: by prompt (up to a size, then by request), or always
+    // by request (the benchmarks' comparison). Takes effect at the next load().
+    enum class CallTransport { Prompt, Request };
+    void setCallTransport(CallTransport transport) { m_callTransport = transport; }
     // Opens the page: an HTML file with the files of its folder, or a script file run in
     // an empty document.
     void load(const QString& file);
@@ -112,6 +121,7 @@ signals:
 private:
     friend class KWebCore;
     friend class KWebDispatcher;
+    friend class KWebEnginePage;
     friend class KWebFunction;
     friend class KWebSchemeHandler;
     friend class KWebValues;
@@ -119,21 +129,26 @@ private:
 
     // Answers one request of the page to the scheme.
     void serve(QWebEngineUrlRequestJob* job);
+    // A call by prompt from the frame of that origin; false: refused (the page's prompt
+    // answers null).
+    bool answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result);
+    // A call's text from that origin, either transport; false: refused (admitsCall).
+    bool answerText(const QUrl& origin, const QByteArray& text, QByteArray* answer);
     // Whether a call may reach the module, whatever carried it: it comes from the page's
     // own origin (not another page's, not an opaque one: as the transport has it, a
-    // request's initiator or a prompt's security origin) and carries the key the bridge of
-    // the page's main document was given ("d"), with the number of that document ("n"; an
+    // request's initiator or a prompt's security origin), carries the key the bridge of the
+    // page's main document was given ("t"), and the number of that document ("n"; an
     // "init", the first call of a new document, has none yet). Frames get no bridge: a
     // frame, of the page's origin or not, and an ended document call nothing. Every call
-    // transport asks this before answerCall, and refuses the call when it answers false.
+    // transport asks this (through answerText), and refuses the call when it answers false.
     bool admitsCall(const QUrl& origin, const QJsonObject& call) const;
     QByteArray answerCall(const QJsonObject& call);
     // A new main document: what the module held for the previous one ends with it, as
     // with a closed page.
     void newDocument();
     QByteArray documentFor(const QString& path, QByteArray* mime, bool* found) const;
-    // A module call of a page function: inside the open call's answer, or queued; false
-    // when its document is gone (as for a closed page).
+    // A module call of a page function: inside the open call's answer, or queued.
+    // false when its document is gone (as for a closed page).
     bool invoke(const KWebFunction* function, const KJSVariantList& arguments);
     void functionReleased(quint64 functionId, quint32 document);
     quint32 document() const { return m_document; }
@@ -150,11 +165,6 @@ private:
     KWebCore* m_core;
     qint32 m_pageId;
     QString m_viewId;
-    // Known to the bridge only (it is in the script injected at document creation, and
-    // every call carries it), so that nothing else, a frame neither, passes for the page.
-    QString m_key;
-    // The page's documents in turn; the module's holdings and the page's ids carry it.
-    quint32 m_document = 0;
     QWebEnginePage* m_webPage = nullptr;
     QString m_file;
     bool m_scriptPage = false;
@@ -163,6 +173,11 @@ private:
     QVector<QPair<QString, QString>> m_scripts;
     QVector<QPair<QString, QString>> m_scriptsAfter;
     HostHandler m_hostHandler;
+    CallTransport m_callTransport = CallTransport::Prompt;
+    QString m_callKey; // what the bridge's calls carry, new at every load
+    // The page's documents in turn; the module's holdings and the page's ids carry it.
+    quint32 m_document = 0;
+    QByteArray m_heldAnswer; // an answer too large for the prompt, until its request
 
     std::map<int, IJSExtentionObject*> m_handles;   // one reference each
     QHash<IJSExtentionObject*, int> m_processWide;  // one handle per process-wide object

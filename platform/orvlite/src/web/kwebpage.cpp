@@ -26,9 +26,18 @@ namespace {
 
 const char kCallPath[] = "/.tessivane/call";
 const char kCallHeader[] = "X-Tessivane-Call";
+// The message of the bridge's prompts; their default text is the call.
+const char kCallMark[] = "X-Tessivane-Call";
+// The longest call the bridge sends by prompt (UTF-16 units), and the longest answer a
+// prompt carries (UTF-8 bytes): past about a megabyte a request is faster (scripts/bench,
+// the web rows).
+constexpr int kPromptLimit = 1 << 20;
 
-// The web page, telling its console to the page object. The page's documents come from
-// its own origin; its frames from there too, or from what stays within the page.
+} // namespace
+
+// The web page, telling its console to the page object and answering the bridge's prompts.
+// The page's documents come from its own origin; its frames from there too, or from what
+// stays within the page.
 class KWebEnginePage : public QWebEnginePage
 {
 public:
@@ -45,12 +54,27 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
+        // The bridge's prompt while the page is dismissed: the bridge goes on by request,
+        // and the page sees what that answers.
+        static const QString blocked = QStringLiteral("Blocked prompt('%1')").arg(QLatin1String(kCallMark));
+        if (message.startsWith(blocked))
+            return;
         emit m_owner->sigConsoleMessage(int(level), message, source, line);
+    }
+
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override
+    {
+        if (msg != QLatin1String(kCallMark))
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        return m_owner->answerPrompt(securityOrigin, defaultValue, result);
     }
 
 private:
     KWebPage* m_owner;
 };
+
+namespace {
 
 QString resourceText(const QString& name)
 {
@@ -68,9 +92,6 @@ QByteArray compact(const QJsonObject& object)
 KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEngineProfile* profile)
     : m_core(core), m_pageId(pageId), m_viewId(viewId)
 {
-    quint32 key[4];
-    QRandomGenerator::system()->fillRange(key);
-    m_key = QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex());
     m_webPage = new KWebEnginePage(profile, this);
     connect(m_webPage, &QWebEnginePage::loadFinished, this, &KWebPage::sigLoaded);
 }
@@ -115,9 +136,16 @@ void KWebPage::installScripts()
 {
     // One script per injection point, so the parts run in their order: the core's bridge
     // (with the prelude it shares with the core on Qt's engine), then the host's.
-    QString creation = QStringLiteral("(%1\n)(window, %2\n, \"%3\");\n")
+    // A new key for every load: what the page could learn of an earlier one is worth nothing.
+    m_callKey = QString::number(QRandomGenerator::system()->generate64(), 36)
+        + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QJsonObject transport{{QStringLiteral("key"), m_callKey},
+                                {QStringLiteral("mark"), QLatin1String(kCallMark)},
+                                {QStringLiteral("promptLimit"), m_callTransport == CallTransport::Prompt ? kPromptLimit : -1}};
+    QString creation = QStringLiteral("(%1\n)(window, %2\n, %3);\n")
                            .arg(resourceText(QStringLiteral(":/orvlite-web/webbridge.js")),
-                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")), m_key);
+                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")),
+                                QString::fromUtf8(compact(transport)));
     for (const auto& part : qAsConst(m_scripts))
         creation += QStringLiteral("\n//# part %1\n").arg(part.first) + part.second;
     m_webPage->scripts().clear();
@@ -209,15 +237,12 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     const QUrl initiator = job->initiator();
     const bool sameOrigin = initiator.toString() == origin();
     if (url.path() == QLatin1String(kCallPath)) {
-        const QByteArray encoded = job->requestHeaders().value(kCallHeader);
-        QJsonParseError error{};
-        const QJsonDocument call = orvlite::parseJson(QByteArray::fromPercentEncoding(encoded), &error);
-        if (!admitsCall(initiator, call.object())) {
+        QByteArray answer;
+        if (!answerText(initiator, QByteArray::fromPercentEncoding(job->requestHeaders().value(kCallHeader)),
+                        &answer)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        QByteArray answer = call.isObject() ? answerCall(call.object())
-                                            : compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
         auto* body = new QBuffer(job);
         body->setData(answer);
         job->reply("application/json", body);
@@ -244,6 +269,22 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     job->reply(mime, body);
 }
 
+bool KWebPage::answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result)
+{
+    // (The origin comes here with a path: "tessivane://p1/".)
+    QByteArray answer;
+    if (!answerText(securityOrigin, text.toUtf8(), &answer))
+        return false;
+    if (answer.size() > kPromptLimit) {
+        // The bridge fetches it by request at once.
+        m_heldAnswer = answer;
+        *result = QStringLiteral("{\"r\":1}");
+        return true;
+    }
+    *result = QString::fromUtf8(answer);
+    return true;
+}
+
 bool KWebPage::isOwnOrigin(const QUrl& url) const
 {
     return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() == origin();
@@ -251,10 +292,37 @@ bool KWebPage::isOwnOrigin(const QUrl& url) const
 
 bool KWebPage::admitsCall(const QUrl& origin, const QJsonObject& call) const
 {
-    if (m_closing || !isOwnOrigin(origin) || call.value(QLatin1String("d")).toString() != m_key)
+    if (m_closing || !isOwnOrigin(origin) || m_callKey.isEmpty()
+        || call.value(QLatin1String("t")).toString() != m_callKey)
         return false;
-    return call.value(QLatin1String("op")).toString() == QLatin1String("init")
+    // The number is the document's from its init on (the answer the init's reply waits
+    // for has none yet either).
+    const QString op = call.value(QLatin1String("op")).toString();
+    return op == QLatin1String("init") || op == QLatin1String("answer")
         || KWebValues::wireId(call.value(QLatin1String("n"))) == m_document;
+}
+
+bool KWebPage::answerText(const QUrl& origin, const QByteArray& text, QByteArray* answer)
+{
+    QJsonParseError error{};
+    const QJsonDocument call = orvlite::parseJson(text, &error);
+    if (!call.isObject()) {
+        *answer = compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
+        return true;
+    }
+    // Only the bridge of the page's document calls: anything else in the page, or a frame,
+    // is refused.
+    const QJsonObject object = call.object();
+    if (!admitsCall(origin, object))
+        return false;
+    if (object.value(QLatin1String("op")).toString() == QLatin1String("answer")) {
+        // The answer of the call just made, too large for its prompt.
+        *answer = m_heldAnswer.isEmpty() ? compact({}) : m_heldAnswer;
+        m_heldAnswer.clear();
+        return true;
+    }
+    *answer = answerCall(object);
+    return true;
 }
 
 QByteArray KWebPage::answerCall(const QJsonObject& call)

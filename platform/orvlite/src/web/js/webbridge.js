@@ -3,19 +3,20 @@
 // members are synchronous calls to the page's own origin; page functions the module
 // holds stay here in a table by id; module objects the page drops are released.
 // The wire format of values is described in kwebvalues.h.
-// `key` is the page's: every call carries it, with the number init gives this document,
-// and the host answers no call without them. It stays in this function: the request's
-// methods are the ones of now, before the page's code (or a frame's) can replace them.
-(function (global, prelude, key) {
+// transport: {key, mark, promptLimit} (see webcore.h): every call carries the key, which
+// only this closure holds, so nothing else in the page (a frame neither: frames get no
+// bridge) can pass for the bridge; and, after init, the number init gave this document.
+(function (global, prelude, transport) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
-    var Request = XMLHttpRequest;
-    var requestOf = Request.prototype;
-    var open = requestOf.open, setHeader = requestOf.setRequestHeader, sendRequest = requestOf.send;
-    var statusOf = Object.getOwnPropertyDescriptor(requestOf, "status").get;
-    var textOf = Object.getOwnPropertyDescriptor(requestOf, "responseText").get;
+    // The request's own methods too: what a page puts in their place never sees a call.
+    var Request = XMLHttpRequest, requestOpen = Request.prototype.open,
+        requestHeader = Request.prototype.setRequestHeader, requestSend = Request.prototype.send;
+    // The window's own prompt, taken before any page runs: a synchronous call the host
+    // answers at once goes through it, marked; a page's own prompts stay the page's.
+    var prompt = global.prompt;
+    var callKey = transport.key, callMark = transport.mark, promptLimit = transport.promptLimit;
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
-    var assign = Object.assign;
     // Tags of the wire are own members: what a page puts on Object.prototype is none.
     var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
     // Calls and callbacks go through these, not through the call and apply a page may replace.
@@ -24,6 +25,7 @@
     // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
     // page put on Object.prototype runs); the prototype is given when they are complete.
     var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
+    var keys = Object.keys;
     var maxDepth = 64;
     var ErrorType = Error, SyntaxErrorType = SyntaxError, objectText = Function.prototype.call.bind(Object.prototype.toString);
     var pageRoot = location.origin + "/";
@@ -53,22 +55,35 @@
     var releaseQueued = false;
     var documentNumber;             // this document's, from init
 
-    function send(call, async) {
-        // Without a prototype: no toJSON or setter of the page's sees the key.
-        var message = assign(create(null), call);
-        message.d = key;
+    // A synchronous call answers the host's reply; byRequest: not by prompt.
+    function send(call, async, byRequest) {
+        // The key goes on an object without a prototype: no setter or toJSON a page put on
+        // Object.prototype sees it.
+        var keyed = create(null);
+        keyed.t = callKey;
         if (documentNumber !== undefined)
-            message.n = documentNumber;
+            keyed.n = documentNumber;
+        for (var i = 0, names = keys(call); i < names.length; ++i)
+            keyed[names[i]] = call[names[i]];
+        var text = stringify(keyed);
+        if (!async && !byRequest && text.length <= promptLimit) {
+            var answered = apply(prompt, global, [callMark, text]);
+            if (typeof answered === "string") {
+                var reply = parse(answered);
+                // An answer too large for a prompt waits for a request.
+                return has(reply, "r") ? send({op: "answer"}, false, true) : reply;
+            }
+            // The page can show no dialog now: the request below.
+        }
         var request = new Request();
-        apply(open, request, ["POST", callUrl, !!async]);
-        apply(setHeader, request, ["X-Tessivane-Call", encodeText(stringify(message))]);
-        apply(sendRequest, request, []);
+        apply(requestOpen, request, ["POST", callUrl, !!async]);
+        apply(requestHeader, request, ["X-Tessivane-Call", encodeText(text)]);
+        apply(requestSend, request, []);
         if (async)
             return null;
-        var status = apply(statusOf, request, []);
-        if (status !== 200)
-            raise(new ErrorType("the host did not answer (status " + status + ")"));
-        return parse(apply(textOf, request, []));
+        if (request.status !== 200)
+            raise(new ErrorType("the host did not answer (status " + request.status + ")"));
+        return parse(request.responseText);
     }
 
     function flushReleases() {
@@ -210,7 +225,8 @@
         var processWideObject = has(wire, "s") && wire.s;
         if (processWideObject && processWide.has(wire.h))
             return processWide.get(wire.h);
-        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)}));
+        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)},
+                                           processWideObject));
         if (processWideObject)
             processWide.set(wire.h, proxy);
         else if (finalizer)
@@ -218,15 +234,31 @@
         return proxy;
     }
 
+    // A process-wide object's property whose value is a process-wide object (the root's
+    // CopilotIpcClient, its Request) has that value for good: read from the host once.
+    function processWideValue(reply) {
+        var v = has(reply, "e") || !has(reply, "v") ? null : reply.v;
+        return v !== null && typeof v === "object" && has(v, "s") && !!v.s;
+    }
+
     // What the prelude's Proxy asks of one module object.
-    function bridgeFor(handle, type) {
+    function bridgeFor(handle, type, processWideObject) {
         var members = type.kinds;
+        var kept = processWideObject ? create(null) : null; // key → process-wide value
         return {
             handle: handle,
             className: function () { return type.name; },
             members: function () { return type.names.slice(); },
             kind: function (key) { return members[key] || 0; },
-            get: function (key) { return answer(send({op: "get", h: handle, k: key})); },
+            get: function (key) {
+                if (kept && kept[key] !== undefined)
+                    return kept[key];
+                var reply = send({op: "get", h: handle, k: key});
+                var value = answer(reply);
+                if (kept && processWideValue(reply))
+                    kept[key] = value;
+                return value;
+            },
             call: function (key, args) { return answer(send({op: "call", h: handle, k: key, a: encodeList(args)})); },
             set: function (key, value) {
                 // The module has no setters: a write reaches the object and changes nothing.
