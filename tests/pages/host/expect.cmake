@@ -1,5 +1,7 @@
 # Runs PROGRAM with ARGS (through EMULATOR when the build is for another platform) and
-# checks its exit status and that its output contains PATTERN.
+# checks its exit status and that its output contains PATTERN. With STDOUT_LINES and
+# STDERR_LINES set (texts separated by commas), the texts "<word>-to-out" and
+# "<word>-to-err" found on each stream must be those, in that order.
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT "${status}" STREQUAL "${STATUS}")
@@ -8,5 +10,15 @@ endif()
 string(FIND "${all}" "${PATTERN}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "output lacks \"${PATTERN}\"\n${all}")
+endif()
+if(DEFINED STDOUT_LINES)
+  string(REPLACE "," ";" STDOUT_LINES "${STDOUT_LINES}")
+  string(REPLACE "," ";" STDERR_LINES "${STDERR_LINES}")
+  string(REGEX MATCHALL "[a-z]+-to-(out|err)" on_out "${out}")
+  string(REGEX MATCHALL "[a-z]+-to-(out|err)" on_err "${err}")
+  if(NOT "${on_out}" STREQUAL "${STDOUT_LINES}" OR NOT "${on_err}" STREQUAL "${STDERR_LINES}")
+    message(FATAL_ERROR "stdout has \"${on_out}\" and stderr \"${on_err}\", expected \"${STDOUT_LINES}\" "
+                        "and \"${STDERR_LINES}\"\nstdout:\n${out}\nstderr:\n${err}")
+  endif()
 endif()
 message(STATUS "${all}")
