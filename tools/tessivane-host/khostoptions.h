@@ -17,4 +17,7 @@ struct KHostOptions
     QString screenshotFile;
     // With web and testMode: the HTML page each test file runs in.
     QString testPage;
+    // With web: the loopback port of Chromium's remote debugging (0: none). Pages then end
+    // only by host.exit, host.closeView, or their target closed by the debugging client.
+    int devtoolsPort = 0;
 };

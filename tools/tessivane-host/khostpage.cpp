@@ -68,6 +68,11 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
         end(LoadFailure, QStringLiteral("cannot read the page: %1").arg(source.errorString()));
         return;
     }
+    const QString suffix = QFileInfo(m_file).suffix().toLower();
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) {
+        end(LoadFailure, QStringLiteral("an HTML page needs --web"));
+        return;
+    }
     const QString program = QString::fromUtf8(source.readAll());
     QString syntaxError;
     if (!m_page->checkSyntax(program, QFileInfo(m_file).fileName(), &syntaxError)) {
@@ -92,7 +97,9 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
 void KHostPage::print(int level, const QString& text)
 {
     FILE* stream = level == 0 ? stdout : stderr;
-    const QByteArray bytes = text.toUtf8();
+    // A console line carries the page's place of the call, as a browser's console does.
+    const QString place = m_page ? m_page->currentPlace() : QString();
+    const QByteArray bytes = (place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text)).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fputc('\n', stream);
     std::fflush(stream);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <hostapp/kcoreapplication.h>
 #include <orvlite/kruntime.h>
@@ -15,6 +16,28 @@
 #ifdef TESSIVANE_HOST_WEB
 #include "kwebhostpage.h"
 #endif
+
+namespace {
+
+#ifdef TESSIVANE_HOST_WEB
+// The port --devtools names (before the application object, which the browser's
+// debugging server needs to know of); 0 when none or not a port.
+int devtoolsPort(int argc, char** argv)
+{
+    const char* value = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--devtools") == 0 && i + 1 < argc)
+            value = argv[i + 1];
+        else if (std::strncmp(argv[i], "--devtools=", 11) == 0)
+            value = argv[i] + 11;
+    }
+    bool ok = false;
+    const int port = value ? QByteArray(value).toInt(&ok) : 0;
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+#endif
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,6 +53,9 @@ int main(int argc, char** argv)
     // pages that ask for it pay for loading it.
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--web") == 0) {
+            // Chromium's remote debugging on the loopback address only.
+            if (const int port = devtoolsPort(argc, argv))
+                qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(port));
             QString error;
             if (!KWebHostPage::loadViews(argv[0], &error)) {
                 std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
@@ -82,7 +108,12 @@ int main(int argc, char** argv)
         const QCommandLineOption page(QStringLiteral("page"),
                                       QStringLiteral("With --web --test: the HTML page each test file runs in."),
                                       QStringLiteral("PAGE.html"));
-        parser.addOptions({web, screenshot, page});
+        const QCommandLineOption devtools(
+            QStringLiteral("devtools"),
+            QStringLiteral("With --web: Chromium's remote debugging on http://127.0.0.1:PORT; pages then end only by "
+                           "host.exit, host.closeView or their target closed (no time-out unless --timeout is given)."),
+            QStringLiteral("PORT"));
+        parser.addOptions({web, screenshot, page, devtools});
 #endif
         parser.addPositionalArgument(QStringLiteral("PAGE.js"), QStringLiteral("Pages to run, one web view each."),
                                      QStringLiteral("PAGE.js ..."));
@@ -116,9 +147,17 @@ int main(int argc, char** argv)
         options.web = parser.isSet(web);
         options.screenshotFile = parser.value(screenshot);
         options.testPage = parser.value(page);
-        if ((!options.screenshotFile.isEmpty() || !options.testPage.isEmpty()) && !options.web) {
-            std::fprintf(stderr, "tessivane-host: --screenshot and --page need --web\n");
+        if ((!options.screenshotFile.isEmpty() || !options.testPage.isEmpty() || parser.isSet(devtools))
+            && !options.web) {
+            std::fprintf(stderr, "tessivane-host: --screenshot, --page and --devtools need --web\n");
             return KHostPage::LoadFailure;
+        }
+        if (parser.isSet(devtools)) {
+            options.devtoolsPort = devtoolsPort(argc, argv);
+            if (options.devtoolsPort == 0) {
+                std::fprintf(stderr, "tessivane-host: --devtools needs a port number (1 to 65535)\n");
+                return KHostPage::LoadFailure;
+            }
         }
 #endif
         bool ok = false;
@@ -127,12 +166,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tessivane-host: --timeout needs a number of seconds\n");
             return KHostPage::LoadFailure;
         }
+        // A debugging session takes its time.
+        if (options.devtoolsPort > 0 && !parser.isSet(timeout))
+            options.timeoutSeconds = 0;
         if (options.pages.isEmpty()) {
             std::fprintf(stderr, "tessivane-host: no page given\n%s", qPrintable(parser.helpText()));
             return KHostPage::LoadFailure;
         }
         if (parser.isSet(config))
             orvlite::KRuntime::setConfigFile(parser.value(config));
+        if (options.devtoolsPort > 0) {
+            std::printf("tessivane-host: devtools at http://127.0.0.1:%d\n", options.devtoolsPort);
+            std::fflush(stdout);
+        }
         KHostProgram program(core, options);
         status = program.run();
     }

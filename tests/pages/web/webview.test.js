@@ -57,3 +57,47 @@ test("timers are the browser's and keep their order", function (done) {
         done();
     }, 40);
 });
+
+test("the module's errors reach the page's error handlers as Errors, the host with their place", function (done) {
+    var told = [], seen = [];
+    var bridge = window.__tessivane, hook = bridge.onUncaught;
+    bridge.onUncaught = function (message) { told.push(message); };
+    function listener(event) {
+        seen.push(event.error instanceof Error ? event.error.message : "no Error: " + event.message);
+        event.preventDefault();
+    }
+    window.addEventListener("error", listener);
+    setTimeout(function () { createCopilot({}).stopQuestion(5); }, 0);
+    setTimeout(function () {
+        bridge.onUncaught = hook;
+        window.removeEventListener("error", listener);
+        assert.deepEqual(seen, ["empty json obj"]);
+        assert.equal(told.length, 1);
+        assert.match(told[0], /^webview\.test\.js:\d+: Error: empty json obj\n {4}at webview\.test\.js:\d+$/);
+        done();
+    }, 30);
+});
+
+test("fetch() reads the page's own files as XMLHttpRequest does, nothing outside its folder", function () {
+    return fetch("webview.test.js").then(function (response) {
+        assert.equal(response.status, 200);
+        assert.equal(response.ok, true);
+        assert.match(response.url, /^tessivane:\/\/p\d+\/webview\.test\.js$/);
+        assert.match(response.headers.get("content-type") || "", /javascript/);
+        return response.text();
+    }).then(function (text) {
+        assert.match(text, /fetch\(\) reads the page's own files/);
+        return Promise.all(["no-such-file.js", "%2e%2e/core.test.js"].map(function (name) {
+            return fetch(name).then(function () { return name + " was served"; },
+                                    function (error) { return error.name; });
+        }));
+    }).then(function (outcomes) {
+        assert.deepEqual(outcomes, ["TypeError", "TypeError"]);
+        var controller = new AbortController();
+        var pending = fetch("webview.test.js", {signal: controller.signal});
+        controller.abort();
+        return pending.then(function () { return "not aborted"; }, function (error) { return error.name; });
+    }).then(function (outcome) {
+        assert.equal(outcome, "AbortError");
+    });
+});

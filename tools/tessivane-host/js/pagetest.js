@@ -27,7 +27,11 @@
         }
     }
     function fail(message, fallback) {
-        throw new AssertionError(message ? String(message) : fallback);
+        var error = new AssertionError(message ? String(message) : fallback);
+        // A web view's host throws it as the page's own, so the page's handlers see it.
+        if (typeof native.raise === "function")
+            native.raise(error);
+        throw error;
     }
     function deepEqual(a, b, depth) {
         if (a === b)

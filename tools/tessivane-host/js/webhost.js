@@ -1,9 +1,11 @@
 // A page's host in a web view: `host` (from hostapi.js) over the page's call channel, the
 // page tests (pagetest.js), the timers the idle rule counts, and host.screenshot().
-// The browser's own console and timers stay the page's.
+// The browser's timers stay the page's; its console prints as on Qt's engine, each line
+// after the page's place of the call ("page.js:3: Copilot {getChatSession(), ...}").
 (function (parts, settings) {
     "use strict";
     var bridge = window.__tessivane;
+    var apply = Reflect.apply;
     function call(name) {
         return bridge.host(name, Array.prototype.slice.call(arguments, 1));
     }
@@ -54,7 +56,11 @@
     var native = {
         viewId: settings.viewId,
         docId: settings.docId,
-        print: function (level, text) { (level === 0 ? console.log : console.error)(text); },
+        print: function (level, text) {
+            var place = bridge.place();
+            var line = place ? place + ": " + text : text;
+            apply(level === 0 ? own.log : level === 1 ? own.warn : own.error, console, [line]);
+        },
         startTimer: function () { return 0; },
         stopTimer: function () {},
         exit: function (code) { call("exit", code); },
@@ -64,11 +70,17 @@
         },
         controlNames: function () { return settings.controls.concat(["screenshot"]); },
         testFailed: function (name, message) { call("testFailed", name, message); },
-        testsFinished: function (passed, failed) { call("testsFinished", passed, failed); }
+        testsFinished: function (passed, failed) { call("testsFinished", passed, failed); },
+        raise: bridge.raise
     };
 
+    // The browser's console keeps its other members (table, group, time, ...).
     var console = window.console;
+    own.log = console.log;
+    own.warn = console.warn;
+    own.error = console.error;
     parts.hostApi(native, window);
+    ["log", "info", "debug", "warn", "error"].forEach(function (name) { console[name] = window.console[name]; });
     window.console = console;
     window.setTimeout = counted(own.setTimeout, true);
     window.setInterval = counted(own.setInterval, false);

@@ -8,7 +8,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QUrl>
 #include <QWebEnginePage>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include <cmath>
@@ -51,6 +53,15 @@ int colourCount(const QImage& image)
     return seen.size();
 }
 
+// Why a page file cannot be read, as on Qt's engine; empty when it can.
+QString unreadable(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    return QFileInfo(file).isFile() ? QString() : QStringLiteral("not a file");
+}
+
 bool offscreen()
 {
     return QGuiApplication::platformName() == QLatin1String("offscreen");
@@ -63,10 +74,22 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
     : m_host(host), m_file(file), m_viewId(viewId), m_docId(docId), m_testMode(options.testMode),
       m_screenshotFile(options.screenshotFile), m_testPage(options.testMode ? options.testPage : QString())
 {
-    m_idleEnds = !m_testMode && (offscreen() || !m_screenshotFile.isEmpty());
+    m_idleEnds = !m_testMode && options.devtoolsPort == 0 && (offscreen() || !m_screenshotFile.isEmpty());
     m_page = core.createPage(viewId);
     connect(m_page, &orvlite::KWebPage::sigUncaughtException, this, &KWebViewPage::onUncaught);
     connect(m_page, &orvlite::KWebPage::sigConsoleMessage, this, &KWebViewPage::onConsole);
+    connect(m_page, &orvlite::KWebPage::sigSyntaxError, this, [this](const QString& message) {
+        end(KPageStatus::LoadFailure, QStringLiteral("the page cannot be loaded: %1").arg(message));
+    });
+    connect(m_page, &orvlite::KWebPage::sigResourceRefused, this, [this](const QString& path) {
+        if (!m_ended)
+            print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot serve %2: no file of the page's folder")
+                              .arg(m_file, path));
+    });
+    // The page's own window.close(), or its target closed by the debugging client.
+    connect(m_page->webPage(), &QWebEnginePage::windowCloseRequested, this, [this] { end(KPageStatus::Finished); });
+    // A page asks for no icon it has not named.
+    m_page->webPage()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_page->setHostHandler([this](const QString& name, const QJsonArray& arguments, QString* error) {
         return hostCall(name, arguments, error);
     });
@@ -85,14 +108,17 @@ KWebViewPage::~KWebViewPage()
 void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
 {
     m_timeoutSeconds = timeoutSeconds;
-    QFile source(m_file);
-    if (!QFileInfo(m_file).isFile() || !source.open(QIODevice::ReadOnly)) {
-        end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_file));
+    QString reason = unreadable(m_file);
+    if (!reason.isEmpty()) {
+        end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(reason));
         return;
     }
+    QFile source(m_file);
+    source.open(QIODevice::ReadOnly);
     if (!m_testPage.isEmpty()) {
-        if (!QFileInfo(m_testPage).isFile()) {
-            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(m_testPage));
+        reason = unreadable(m_testPage);
+        if (!reason.isEmpty()) {
+            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page %1: %2").arg(m_testPage, reason));
             return;
         }
         // The tests run once the page's own scripts have.
@@ -196,12 +222,20 @@ void KWebViewPage::screenshotTaken(int id)
                           .arg(jsonText(result), jsonText(error.isEmpty() ? QJsonValue() : QJsonValue(error))));
 }
 
-void KWebViewPage::onConsole(int level, const QString& message, const QString&, int)
+void KWebViewPage::onConsole(int level, const QString& message, const QString& source, int line)
 {
     // The browser's own note on synchronous requests is about how the module is reached.
     if (message.startsWith(QLatin1String("Synchronous XMLHttpRequest on the main thread is deprecated")))
         return;
-    print(level == 0 ? stdout : stderr, message);
+    // An uncaught exception is the host's own report, with its place and stack.
+    if (level == QWebEnginePage::ErrorMessageLevel && message.startsWith(QLatin1String("Uncaught ")))
+        return;
+    // The page's console lines come with their place; the browser's own get the place
+    // of the page's file it names.
+    const QString root = m_page ? m_page->origin() + QLatin1Char('/') : QString();
+    const QString file = !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8()) : QString();
+    print(level == 0 ? stdout : stderr,
+          file.isEmpty() || line <= 0 ? message : QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message));
 }
 
 void KWebViewPage::onUncaught(const QString& message)

@@ -73,14 +73,25 @@ public:
     // Answers false when the script threw.
     bool run(const QString& program, const QString& fileName);
     // Whether the program parses as a page; when not, *error gets the engine's message
-    // with its place, and nothing of the program has run.
+    // after its place ("page.js:2: SyntaxError: ..."), and nothing of the program has run.
     bool checkSyntax(const QString& program, const QString& fileName, QString* error);
     // Calls a page function; a throw is reported like an uncaught exception.
     QJSValue callFunction(QJSValue function, const QJSValueList& arguments, bool* threw = nullptr);
     // The same with module values as its arguments; answers whether it threw.
     bool callWithModuleValues(const QJSValue& function, const KJSVariantList& arguments);
+    // Reports an uncaught exception: its report (below), then, for an Error, the page's
+    // frames of its stack, one "    at NAME (FILE:LINE)" line each.
     void reportException(const QJSValue& error);
+    // The same with the page's place it was thrown at, for a value with no stack of its own.
+    void reportException(const QJSValue& error, const QString& thrownAt);
+    // The one-line report of an uncaught exception, "page.js:12: Error: message": an
+    // Error as its text, any other value as JSON (its text when it has no JSON form),
+    // after the page's place it was made or thrown at (none when empty).
+    QString uncaughtReport(const QJSValue& error, const QString& place) const;
     static QString describeError(const QJSValue& error);
+    // The page's place ("page.js:12") of the innermost page frame running now; empty
+    // when none is.
+    QString currentPlace() const;
 
     // Module value to page value and back, by the rules at the top of this file.
     QJSValue toScript(const KJSVariant& value);

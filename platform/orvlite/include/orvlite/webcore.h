@@ -92,6 +92,11 @@ public:
 
 signals:
     void sigUncaughtException(const QString& message);
+    // A script of the page does not parse: its report ("page.js:2: SyntaxError: ...").
+    void sigSyntaxError(const QString& message);
+    // A file the page asked for cannot be served (none of the page's folder by that path),
+    // by the path it asked for.
+    void sigResourceRefused(const QString& path);
     // The page's console (0 info, 1 warning, 2 error).
     void sigConsoleMessage(int level, const QString& message, const QString& source, int line);
     void sigLoaded(bool ok);

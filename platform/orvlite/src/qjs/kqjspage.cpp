@@ -1,9 +1,12 @@
 #include <orvlite/qjscore.h>
 
 #include <QJSEngine>
+#include <QUrl>
 
 #include <private/qjsvalue_p.h>
+#include <private/qv4errorobject_p.h>
 #include <private/qv4jscall_p.h>
+#include <private/qv4script_p.h>
 
 #include "kqjsbridge.h"
 #include "kqjsconvert.h"
@@ -69,15 +72,102 @@ void KQjsPage::close()
     deleteLater();
 }
 
+namespace {
+
+// A frame of the page's own scripts; the host's own are named in angle brackets.
+QString frameFile(const QV4::StackFrame& frame)
+{
+    QString file = frame.source;
+    if (file.startsWith(QLatin1String("file:")))
+        file = QUrl(file).toLocalFile();
+    return frame.line > 0 && !file.isEmpty() && !file.startsWith(QLatin1Char('<')) ? file : QString();
+}
+
+QString framePlace(const QV4::StackFrame& frame)
+{
+    const QString file = frameFile(frame);
+    return file.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(file).arg(frame.line);
+}
+
+// The page's place of the innermost page frame, empty when there is none.
+QString pagePlace(const QV4::StackTrace& trace)
+{
+    for (const QV4::StackFrame& frame : trace) {
+        const QString place = framePlace(frame);
+        if (!place.isEmpty())
+            return place;
+    }
+    return QString();
+}
+
+// The page's frames as a stack's lines, innermost first.
+QString pageStack(const QV4::StackTrace& trace)
+{
+    QString lines;
+    for (const QV4::StackFrame& frame : trace) {
+        const QString place = framePlace(frame);
+        if (place.isEmpty())
+            continue;
+        const bool named = !frame.function.isEmpty() && frame.function != QLatin1String("%entry");
+        lines += named ? QStringLiteral("\n    at %1 (%2)").arg(frame.function, place)
+                       : QStringLiteral("\n    at %1").arg(place);
+    }
+    return lines;
+}
+
+// The stack an Error object was made with, or null for any other value.
+const QV4::StackTrace* ownStack(QV4::ExecutionEngine* v4, const QJSValue& value)
+{
+    QV4::Scope scope(v4);
+    QV4::Scoped<QV4::ErrorObject> error(scope, QJSValuePrivate::convertedToValue(v4, value));
+    return error ? error->d()->stackTrace : nullptr;
+}
+
+// Whether the value is an Error: an engine's error object, or one whose prototypes lead
+// to Error.prototype (a page's own error type).
+bool isErrorValue(QJSEngine* engine, const QJSValue& value)
+{
+    if (value.isError())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJSValue errorPrototype =
+        engine->globalObject().property(QStringLiteral("Error")).property(QStringLiteral("prototype"));
+    QJSValue prototype = value.prototype();
+    for (int depth = 0; prototype.isObject() && depth < 64; ++depth, prototype = prototype.prototype()) {
+        if (prototype.strictlyEquals(errorPrototype))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool KQjsPage::run(const QString& program, const QString& fileName)
 {
     if (!m_engine)
         return false;
-    // Whatever the script throws becomes the completion value; with the script's own value
-    // ended by a statement of no value, anything but undefined was thrown.
-    const QJSValue result = m_engine->evaluate(program + QStringLiteral("\n;void 0;"), fileName, 1);
-    if (result.isError() || !result.isUndefined()) {
-        reportException(result);
+    // What QJSEngine::evaluate does, keeping the stack a thrown value was thrown with.
+    QV4::ExecutionEngine* v4 = m_engine->handle();
+    QV4::Scope scope(v4);
+    QV4::Script script(v4->rootContext(), QV4::Compiler::ContextType::Global, program,
+                       QUrl::fromLocalFile(fileName).toString(), 1);
+    script.strictMode = false;
+    if (!v4->hasException)
+        script.parse();
+    if (!v4->hasException)
+        script.run();
+    QV4::ScopedValue error(scope);
+    QV4::StackTrace trace;
+    bool thrown = v4->hasException;
+    if (thrown)
+        error = v4->catchException(&trace);
+    if (v4->isInterrupted.loadAcquire()) {
+        error = v4->newErrorObject(QStringLiteral("Interrupted"));
+        thrown = true;
+    }
+    if (thrown) {
+        reportException(QJSValue(v4, error->asReturnedValue()), pagePlace(trace));
         return false;
     }
     return true;
@@ -95,8 +185,11 @@ bool KQjsPage::checkSyntax(const QString& program, const QString& fileName, QStr
         return true;
     // Evaluating a program that does not parse runs none of it either, and places the error.
     const QJSValue located = m_engine->evaluate(program, fileName, 1);
-    if (error)
-        *error = describeError(located.isError() ? located : compiled);
+    if (error) {
+        const QJSValue syntaxError = located.isError() ? located : compiled;
+        const int line = syntaxError.property(QStringLiteral("lineNumber")).toInt();
+        *error = uncaughtReport(syntaxError, line > 0 ? QStringLiteral("%1:%2").arg(fileName).arg(line) : QString());
+    }
     return false;
 }
 
@@ -123,9 +216,10 @@ QJSValue invoke(KQjsPage* page, const QJSValue& function, int count, Argument ar
         call->args[i] = argument(v4, i);
     QV4::ScopedValue result(scope, callee->call(call));
     QV4::ScopedValue error(scope);
+    QV4::StackTrace trace;
     const bool thrown = v4->hasException;
     if (thrown)
-        error = v4->catchException();
+        error = v4->catchException(&trace);
     // A script stopped from outside (the host's time-out) ends as the engine's own calls do.
     const bool interrupted = v4->isInterrupted.loadAcquire();
     if (interrupted)
@@ -133,7 +227,7 @@ QJSValue invoke(KQjsPage* page, const QJSValue& function, int count, Argument ar
     if (thrown || interrupted) {
         if (threw)
             *threw = true;
-        page->reportException(QJSValue(v4, error->asReturnedValue()));
+        page->reportException(QJSValue(v4, error->asReturnedValue()), pagePlace(trace));
         return QJSValue();
     }
     return QJSValue(v4, result->asReturnedValue());
@@ -170,7 +264,41 @@ QString KQjsPage::describeError(const QJSValue& error)
 
 void KQjsPage::reportException(const QJSValue& error)
 {
-    emit sigUncaughtException(describeError(error));
+    reportException(error, QString());
+}
+
+void KQjsPage::reportException(const QJSValue& error, const QString& thrownAt)
+{
+    if (!m_engine)
+        return;
+    // An Error is placed where it was made and shows that stack; any other value where it
+    // was thrown.
+    const QV4::StackTrace* stack = isErrorValue(m_engine, error) ? ownStack(m_engine->handle(), error) : nullptr;
+    const QString madeAt = stack ? pagePlace(*stack) : QString();
+    QString report = uncaughtReport(error, madeAt.isEmpty() ? thrownAt : madeAt);
+    if (stack)
+        report += pageStack(*stack);
+    emit sigUncaughtException(report);
+}
+
+QString KQjsPage::currentPlace() const
+{
+    return m_engine ? pagePlace(m_engine->handle()->stackTrace()) : QString();
+}
+
+QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) const
+{
+    QString text;
+    if (!m_engine || isErrorValue(m_engine, error)) {
+        text = error.toString();
+    } else {
+        const QJSValue json = m_engine->globalObject()
+                                  .property(QStringLiteral("JSON"))
+                                  .property(QStringLiteral("stringify"))
+                                  .call({error});
+        text = json.isString() ? json.toString() : error.toString();
+    }
+    return place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text);
 }
 
 void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)

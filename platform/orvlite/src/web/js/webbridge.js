@@ -17,6 +17,24 @@
     // page put on Object.prototype runs); the prototype is given when they are complete.
     var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
     var maxDepth = 64;
+    var ErrorType = Error, SyntaxErrorType = SyntaxError, objectText = Function.prototype.call.bind(Object.prototype.toString);
+    var pageRoot = location.origin + "/";
+
+    // The module's errors are thrown from a script of the page's own origin: thrown from
+    // this injected one, the browser would tell the page's error handlers and the host
+    // only "Script error.", without the error. An inline script is the page's origin.
+    var raise = function (error) { throw error; };
+    (function () {
+        var script = document.createElement("script");
+        script.textContent = "document.currentScript.raise = function (error) { throw error; };";
+        var parent = document.documentElement || document;
+        try {
+            parent.appendChild(script);
+            if (typeof script.raise === "function")
+                raise = script.raise;
+            parent.removeChild(script);
+        } catch (e) { /* the page's own policy forbids it: thrown from here */ }
+    })();
 
     var functions = new Map();      // id → function the module holds
     var functionKeys = new WeakMap(); // function → its key, one per function
@@ -34,7 +52,7 @@
         if (async)
             return null;
         if (request.status !== 200)
-            throw new Error("the host did not answer (status " + request.status + ")");
+            raise(new ErrorType("the host did not answer (status " + request.status + ")"));
         return parse(request.responseText);
     }
 
@@ -143,13 +161,26 @@
         return undefined;
     }
 
+    // An Error of the module's: its stack reaches as many of the page's frames as the
+    // page's own Errors would, past this script's.
+    function moduleError(text) {
+        var limit = ErrorType.stackTraceLimit;
+        if (typeof limit === "number")
+            ErrorType.stackTraceLimit = limit + 32;
+        try {
+            return new ErrorType(text);
+        } finally {
+            ErrorType.stackTraceLimit = limit;
+        }
+    }
+
     // What the host answered: calls of page functions it made meanwhile run first, then
     // the call throws the error or answers its value.
     function answer(reply) {
         if (has(reply, "c"))
             reply.c.forEach(function (d) { invoke(d[0], d[1]); });
         if (has(reply, "e"))
-            throw new Error(reply.e);
+            raise(moduleError(reply.e));
         if (has(reply, "p"))
             return reply.p;
         return has(reply, "v") ? decode(reply.v) : undefined;
@@ -192,41 +223,169 @@
         };
     }
 
-    function where(error) {
-        var stack = error && typeof error.stack === "string" ? error.stack : "";
-        var m = /([^\/\s()]+):(\d+):\d+\)?\s*$/m.exec(stack.split("\n").slice(1).join("\n"));
-        return m ? " (" + m[1] + ":" + m[2] + ")" : "";
+    // Uncaught exceptions, told as on Qt's engine: the report, then an Error's page
+    // frames (this script's and the host's are left out).
+    function isError(value) {
+        return value instanceof ErrorType || objectText(value) === "[object Error]";
+    }
+    // The page's frames of an Error's stack: [name or "", "file:line"] each, innermost first.
+    function pageFrames(error) {
+        var stack = "";
+        try {
+            stack = typeof error.stack === "string" ? error.stack : "";
+        } catch (e) { /* a getter of the page's that throws: no stack */ }
+        var frames = [];
+        stack.split("\n").forEach(function (line) {
+            var m = /^\s+at (?:(.+) \()?(\S+):(\d+):\d+\)?$/.exec(line);
+            if (m && m[2].indexOf(pageRoot) === 0)
+                frames.push([m[1] || "", placeOf(m[2], m[3])]);
+        });
+        return frames;
+    }
+    function placeOf(url, line) {
+        if (typeof url !== "string" || url.indexOf(pageRoot) !== 0 || !(line > 0))
+            return "";
+        var file = url.slice(pageRoot.length).split(/[?#]/)[0];
+        try {
+            file = decodeURIComponent(file);
+        } catch (e) { /* kept as it is */ }
+        return file + ":" + line;
+    }
+    function valueText(value) {
+        try {
+            if (isError(value))
+                return String(value);
+            var json = stringify(value);
+            return typeof json === "string" ? json : String(value);
+        } catch (e) {
+            try {
+                return String(value);
+            } catch (e2) {
+                return objectText(value);
+            }
+        }
+    }
+    // The one-line report of an uncaught exception, "page.js:12: Error: message": an
+    // Error as its text, any other value as JSON (its text when it has no JSON form),
+    // after the page's place it was made or thrown at (none when empty).
+    function report(error, place) {
+        var text = valueText(error);
+        return place ? place + ": " + text : text;
+    }
+    // An Error is placed where it was made and shows that stack; any other value where it
+    // was thrown.
+    function uncaughtText(error, thrownAt) {
+        var frames = isError(error) ? pageFrames(error) : [];
+        var text = report(error, frames.length ? frames[0][1] : thrownAt);
+        frames.forEach(function (f) { text += "\n    at " + (f[0] ? f[0] + " (" + f[1] + ")" : f[1]); });
+        return text;
     }
     // How an uncaught exception is told: the host's hook when it set one.
+    var raisedAt = new WeakMap();
     var api = {
         onUncaught: function (message) { send({op: "uncaught", k: message}); },
-        describe: function (error) {
-            return error instanceof Error ? String(error) + where(error) : String(error);
+        // Throws a value made by the host's scripts as the module's errors are thrown,
+        // placed at the page's frame that called them.
+        raise: function (error) {
+            var frames = pageFrames(new ErrorType());
+            if (frames.length && error !== null && (typeof error === "object" || typeof error === "function"))
+                raisedAt.set(error, frames[0][1]);
+            raise(error);
+        },
+        // The page's place ("page.js:12") of the innermost page frame running now.
+        place: function () {
+            var frames = pageFrames(new ErrorType());
+            return frames.length ? frames[0][1] : "";
         },
         invoke: invoke,
         drop: function (ids) { ids.forEach(function (id) { functions.delete(id); }); },
         host: function (name, args) { return answer(send({op: "host", k: name, a: args})); }
     };
+    // A page function the module calls runs as an event listener: what it throws is
+    // reported by the browser as uncaught, with the place it was thrown at, and the
+    // module's call goes on.
+    var callTarget = new EventTarget(), CallEvent = Event, calling = null;
+    var dispatch = Function.prototype.call.bind(EventTarget.prototype.dispatchEvent);
+    callTarget.addEventListener("call", function () {
+        var call = calling;
+        calling = null;
+        apply(call[0], undefined, call[1]);
+    });
     function invoke(id, args) {
         var fn = functions.get(id);
         if (typeof fn !== "function")
             return;
-        try {
-            apply(fn, undefined, args.map(decode));
-        } catch (e) {
-            api.onUncaught(api.describe(e));
-        }
+        calling = [fn, mapList(args, decode)];
+        dispatch(callTarget, new CallEvent("call"));
     }
     Object.defineProperty(global, "__tessivane", {value: api});
     global.addEventListener("error", function (event) {
-        var e = event.error;
-        if (e === undefined || e === null) {
+        // A script of another origin: the browser tells nothing more.
+        if ((event.error === undefined || event.error === null) && !event.filename && !event.lineno) {
             api.onUncaught(event.message);
             return;
         }
-        var file = String(event.filename || "").split("/").pop();
-        api.onUncaught(e instanceof Error && event.lineno ? String(e) + " (" + file + ":" + event.lineno + ")" : String(e));
+        // A script of the page that does not parse: its error has no frames of the page's.
+        var at = placeOf(event.filename, event.lineno);
+        if (at && event.error instanceof SyntaxErrorType && !pageFrames(event.error).length) {
+            send({op: "syntax", k: report(event.error, at)});
+            return;
+        }
+        var error = event.error, raised = error !== null && typeof error === "object" && raisedAt.get(error);
+        api.onUncaught(uncaughtText(error, raised || placeOf(event.filename, event.lineno)));
     });
+
+    // fetch() of the page's own files: the browser's fetch takes no scheme of the
+    // embedder's (Qt WebEngine 5.15 has no scheme flag for it), XMLHttpRequest does.
+    var nativeFetch = global.fetch, FetchRequest = global.Request, FetchResponse = Response, FetchHeaders = Headers;
+    var PromiseType = Promise, URLType = URL, AbortError = DOMException;
+    function fetchOwn(url, input, init) {
+        var fromRequest = input instanceof FetchRequest;
+        var method = String(init.method || (fromRequest ? input.method : "GET")).toUpperCase();
+        var headers = new FetchHeaders(init.headers || (fromRequest ? input.headers : undefined));
+        var signal = init.signal || (fromRequest ? input.signal : null);
+        var body = init.body !== undefined || !fromRequest || method === "GET" || method === "HEAD"
+            ? init.body : input.arrayBuffer();
+        return PromiseType.resolve(body).then(function (content) {
+            return new PromiseType(function (resolve, reject) {
+                function aborted() { reject(new AbortError("The user aborted a request.", "AbortError")); }
+                if (signal && signal.aborted)
+                    return aborted();
+                var request = new Request();
+                request.open(method, url.href, true);
+                request.responseType = "arraybuffer";
+                headers.forEach(function (value, name) { request.setRequestHeader(name, value); });
+                request.onload = function () {
+                    var answerHeaders = new FetchHeaders();
+                    request.getAllResponseHeaders().split("\r\n").forEach(function (line) {
+                        var colon = line.indexOf(":");
+                        if (colon > 0)
+                            answerHeaders.append(line.slice(0, colon).trim(), line.slice(colon + 1).trim());
+                    });
+                    var response = new FetchResponse(method === "HEAD" ? null : request.response,
+                        {status: request.status, statusText: request.statusText, headers: answerHeaders});
+                    Object.defineProperty(response, "url", {value: url.href.split("#")[0]});
+                    resolve(response);
+                };
+                request.onerror = function () { reject(new TypeError("Failed to fetch")); };
+                request.onabort = aborted;
+                if (signal)
+                    signal.addEventListener("abort", function () { request.abort(); });
+                request.send(content === undefined ? null : content);
+            });
+        });
+    }
+    if (typeof nativeFetch === "function") {
+        global.fetch = function fetch(input, init) {
+            var url = null;
+            try {
+                url = new URLType(input instanceof FetchRequest ? input.url : String(input), location.href);
+            } catch (e) { /* the browser's fetch says what is wrong with it */ }
+            if (!url || url.origin !== location.origin)
+                return apply(nativeFetch, global, arguments);
+            return fetchOwn(url, input, init || {});
+        };
+    }
 
     var init = send({op: "init"});
     var root = decode(init.v);

@@ -1,0 +1,4 @@
+// A thrown value with no JSON form is told as its text.
+var value = {name: "loop"};
+value.self = value;
+throw value;
