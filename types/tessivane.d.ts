@@ -4,6 +4,10 @@
 // refused throws an Error with the reason ("empty param", "empty json obj", ...); a call
 // that answers nothing returns undefined. Asynchronous answers call the page's callback
 // as callback(success, message, data), once or, for streamed answers, several times.
+// Turns: a callback runs after the page's running script, never inside it. In a web view,
+// as in the real host, host work and answers may run between two of the page's calls (an
+// answer finds the stored callback current then); on Qt's engine only once the script is
+// done, unless tessivane-host runs with --interleave (host.interleaves tells which).
 // Which key ends a stream: data.msg_finished true (or data.error_code set) for the answers
 // of IPC requests (CopilotIpcClient, its families, chat sessions); is_end true for the
 // replies to a copilot's question (receiveQuestion, QuestionReply).
@@ -208,8 +212,10 @@ declare namespace tessivane {
     /**
      * A copilot instance, made by createCopilot. From destroy on no callback or listener of
      * the instance or its chat session is called again, not even for answers already on
-     * their way; one turn of the event loop later every method throws "empty inner". An
-     * argument that must be an object and is not throws "empty json obj".
+     * their way; one turn of the event loop later every method throws "empty inner". In a
+     * web view, as in the real host, host work runs between two of the page's calls, so that
+     * turn may have come by the very next statement. An argument that must be an object and
+     * is not throws "empty json obj".
      */
     interface Copilot {
         /** The instance's one chat session; a second call answers {success: false, message} instead. */
@@ -336,6 +342,9 @@ declare namespace tessivane {
         /**
          * The energy state of the signed-in account. Call getQelminConfig({show_position}) first:
          * until it has answered for a position whose switch is on, the state is {showWidget: false}.
+         * The callback is stored: an answer goes to the one stored when it arrives. Two calls in a
+         * row on Qt's engine give the second callback both answers; in a web view (host work runs
+         * between the page's calls) each callback gets its own.
          */
         updatePrivilegeInfo(RequestArg: JsonObject, CallBack: Callback<EnergyState>): undefined;
         /** Answers (true, "", {collectInfo}) or (false, "qelmin config is empty", {}). */
@@ -364,6 +373,8 @@ declare namespace tessivane {
     interface Host {
         readonly viewId: string;
         readonly docId: string;
+        /** True in a web view and with --interleave: host work and answers may run between two of the page's calls. */
+        readonly interleaves: boolean;
         exit(code?: number): void;
         closeView(): void;
         control(name: string, ...args: any[]): any;

@@ -304,16 +304,44 @@ TEST_F(ServiceAnswers, PendingRequestsStayInTheirOrderAmongAnsweredOnes)
     }
     for (const QString& taskId : qAsConst(answered))
         ASSERT_TRUE(sink.waitFinished(taskId));
-    // The worker settles a request just after handing over its last answer.
-    QElapsedTimer clock;
-    clock.start();
-    while (service().pendingMethods().size() > 3 && clock.elapsed() < 5000)
-        QThread::msleep(1);
     EXPECT_EQ(service().pendingMethods(),
               QStringList({"paper_formatting", "paper_review", "paper_formatting"}));
     service().destroyChannel(m_channel);
     m_channel = nullptr;
     EXPECT_TRUE(service().pendingMethods().isEmpty()) << "a channel that goes takes its requests";
+}
+
+TEST_F(ServiceAnswers, AnAnswerIsOwedUntilItsSlotHasRun)
+{
+    // What the receiver does with an answer (send the next request) happens before the
+    // answer stops being owed: a host asking in between never finds nothing pending.
+    ASSERT_TRUE(service().loadScenario(QJsonObject{
+        {"methods", QJsonObject{{"get_guide_content", QJsonArray{QJsonObject{}, QJsonObject{}}}}}}));
+    AnswerSink sink;
+    ICopilotSessionChannel* channel = sessionChannel();
+    QList<QStringList> seenInSlot;
+    sink.onAnswer = [&](const Answer&) { seenInSlot.append(service().pendingMethods()); };
+    send(channel, QStringLiteral("get_guide_content"), &sink);
+    QElapsedTimer clock;
+    clock.start();
+    while (!service().producingMethods().isEmpty() && clock.elapsed() < 5000)
+        QThread::msleep(1);
+    ASSERT_TRUE(service().producingMethods().isEmpty()) << "both answers are queued to this thread";
+    EXPECT_EQ(service().pendingMethods(), QStringList{"get_guide_content"}) << "queued is not yet answered";
+    testkit::drainEvents();
+    ASSERT_EQ(sink.answers().size(), 2);
+    EXPECT_EQ(seenInSlot, QList<QStringList>({{"get_guide_content"}, {"get_guide_content"}}))
+        << "each answer is owed while its slot runs";
+    EXPECT_TRUE(service().pendingMethods().isEmpty());
+
+    // Answers dropped on the channel's thread (the task was cancelled) are settled there too.
+    const QString cancelled = send(channel, QStringLiteral("get_guide_content"), &sink);
+    channel->cancel(cancelled);
+    clock.restart();
+    while (!service().pendingMethods().isEmpty() && clock.elapsed() < 5000)
+        testkit::drainEvents();
+    EXPECT_TRUE(service().pendingMethods().isEmpty());
+    EXPECT_TRUE(sink.answersFor(cancelled).isEmpty());
 }
 
 TEST_F(ServiceAnswers, ScriptedChatSessionIdBecomesTheChannelsSession)

@@ -32,7 +32,7 @@ bool waitUntilAnswersQueued()
 {
     QElapsedTimer clock;
     clock.start();
-    while (!sornavel::Service::instance().pendingMethods().isEmpty()) {
+    while (!sornavel::Service::instance().producingMethods().isEmpty()) {
         if (clock.elapsed() > 5000)
             return false;
         QThread::msleep(1);

@@ -12,6 +12,9 @@ struct KHostOptions
     QString modulePath;
     int timeoutSeconds = 30;
     bool testMode = false;
+    // On Qt's engine: the host's queued work runs between a page's module calls, as in a
+    // web view.
+    bool interleave = false;
     // Pages in a web view (HTML pages, or scripts in an empty document).
     bool web = false;
     QString screenshotFile;

@@ -202,14 +202,18 @@ void KHostPage::onUncaught(const QString& message)
 
 QString KHostPage::pendingWork() const
 {
-    return pendingWork(m_timers.size());
+    return pendingWork(m_timers.size(), m_page ? m_page->queuedInvocations() : 0);
 }
 
-QString KHostPage::pendingWork(int timers)
+QString KHostPage::pendingWork(int timers, int queuedToPage)
 {
     QStringList parts;
     if (timers > 0)
         parts.append(timers == 1 ? QStringLiteral("1 timer") : QStringLiteral("%1 timers").arg(timers));
+    // Answers the page has not run yet: what their callbacks do is still to come.
+    if (queuedToPage > 0)
+        parts.append(queuedToPage == 1 ? QStringLiteral("1 answer queued to the page")
+                                       : QStringLiteral("%1 answers queued to the page").arg(queuedToPage));
     const QStringList methods = sornavel::Service::instance().pendingMethods();
     if (!methods.isEmpty())
         parts.append(QStringLiteral("requests awaiting answers: %1").arg(methods.join(QStringLiteral(", "))));
@@ -241,9 +245,10 @@ void KHostPage::onTimeout()
 
 void KHostPage::checkIdle()
 {
-    // Only one-shot work keeps a page: its timers and the requests whose answers are still
-    // due. Listeners and stored callbacks wait for events that may never come, so they do
-    // not. Two quiet checks in a row: answers already on their way arrive in between.
+    // Only what is owed keeps a page: its timers, the answers still due or queued. Listeners
+    // and stored callbacks wait for events that may never come, so they do not. An answer
+    // stays owed until its callback has run, so a callback's next request is always seen;
+    // the second quiet check is for host work queued on this very turn.
     const bool idle = pendingWork().isEmpty();
     m_idleTurns = idle ? m_idleTurns + 1 : 0;
     // A quiet turn is confirmed on the very next one; pending work is looked at again in

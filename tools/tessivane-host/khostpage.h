@@ -16,18 +16,21 @@ class KHostProgram;
 
 // One page as the host runs it: its engine page, console, timers and the native side of
 // `host`. A page ends once: by host.exit, host.closeView, an uncaught exception (normal
-// runs), its time-out, or, in normal runs, when no one-shot work is left: no timer and no
-// request whose answers the copilot service still owes. Event listeners and callbacks the
+// runs), its time-out, or, in normal runs, when nothing is owed to it any more: no timer,
+// no request whose answers the copilot service still owes or has queued, no host answer
+// queued, no answer queued to the page and not yet run. Event listeners and callbacks the
 // module stores (notifications, energy) do not keep a page.
 class KHostPage : public KPageRun
 {
     Q_OBJECT
     Q_PROPERTY(QString viewId READ viewId CONSTANT)
     Q_PROPERTY(QString docId READ docId CONSTANT)
+    Q_PROPERTY(bool interleaves READ interleaves CONSTANT)
 public:
-    // What keeps a page with that many timers waiting (its timers, the requests whose
-    // answers the copilot service still owes), for a time-out's message; empty when nothing.
-    static QString pendingWork(int timers);
+    // What keeps a page with that many timers and answers queued to it waiting (those, the
+    // requests whose answers the copilot service still owes, the host's queued answers),
+    // for the idle rule and a time-out's message; empty when nothing.
+    static QString pendingWork(int timers, int queuedToPage);
 
     KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
               bool testMode);
@@ -36,6 +39,8 @@ public:
     QString file() const { return m_file; }
     QString viewId() const { return m_viewId; }
     QString docId() const { return m_docId; }
+    // Whether the host's work runs between the page's module calls (--interleave).
+    bool interleaves() const { return m_page && m_page->isInterleaved(); }
     bool ended() const override { return m_ended; }
     int exitCode() const override { return m_exitCode; }
     int passed() const override { return m_passed; }

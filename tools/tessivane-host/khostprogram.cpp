@@ -115,6 +115,7 @@ void KHostProgram::startPage(int index)
     }
 #endif
     auto* page = new KHostPage(this, m_options.pages.at(index), view.viewId, view.docId.toString(), m_options.testMode);
+    page->page()->setInterleaved(m_options.interleave);
     m_pages.append(page);
     connect(page, &KHostPage::sigEnded, this, &KHostProgram::pageEnded, Qt::QueuedConnection);
 

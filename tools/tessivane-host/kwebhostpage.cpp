@@ -73,9 +73,9 @@ QVariant KWebHostPage::control(const QString& name, const QVariantList& argument
     return m_program->scenario().control(name, arguments, error);
 }
 
-QString KWebHostPage::pendingWork(int timers) const
+QString KWebHostPage::pendingWork(int timers, int queuedToPage) const
 {
-    return KHostPage::pendingWork(timers);
+    return KHostPage::pendingWork(timers, queuedToPage);
 }
 
 void KWebHostPage::pageEnded()

@@ -32,7 +32,7 @@ public:
     QStringList rootMemberNames() const override;
     QStringList controlNames() const override;
     QVariant control(const QString& name, const QVariantList& arguments, QString* error) override;
-    QString pendingWork(int timers) const override;
+    QString pendingWork(int timers, int queuedToPage) const override;
     void pageEnded() override;
 
 private:

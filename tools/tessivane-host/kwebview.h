@@ -22,8 +22,9 @@ public:
     // The scenario's controls, as host.control calls them.
     virtual QStringList controlNames() const = 0;
     virtual QVariant control(const QString& name, const QVariantList& arguments, QString* error) = 0;
-    // What still keeps a page from being idle besides its own timers (empty: nothing).
-    virtual QString pendingWork(int timers) const = 0;
+    // What keeps a page with that many timers and answers queued to it from being idle
+    // (empty: nothing).
+    virtual QString pendingWork(int timers, int queuedToPage) const = 0;
     // The page has ended (once), its exit code set.
     virtual void pageEnded() = 0;
 };

@@ -98,7 +98,12 @@ int main(int argc, char** argv)
                                         QStringLiteral("The host's configuration store (default: the user's)."),
                                         QStringLiteral("FILE"));
         const QCommandLineOption test(QStringLiteral("test"), QStringLiteral("Run the files as page tests."));
-        parser.addOptions({scenario, log, timeout, module, config, test});
+        const QCommandLineOption interleave(
+            QStringLiteral("interleave"),
+            QStringLiteral("Run the host's pending work (answers, queued operations) between a page's module calls,\n"
+                           "as in a web view and the real host; answers it gives callbacks run after the page's\n"
+                           "running script."));
+        parser.addOptions({scenario, log, timeout, module, config, test, interleave});
 #ifdef TESSIVANE_HOST_WEB
         const QCommandLineOption web(QStringLiteral("web"),
                                      QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
@@ -135,6 +140,7 @@ int main(int argc, char** argv)
         options.logFile = parser.value(log);
         options.modulePath = parser.value(module);
         options.testMode = parser.isSet(test);
+        options.interleave = parser.isSet(interleave);
         if (!options.logFile.isEmpty()) {
             QFile logFile(options.logFile);
             if (!logFile.open(QIODevice::Append)) {

@@ -149,19 +149,23 @@ void ChannelBase::dropPending()
 void ChannelBase::answered(const QString&, const mirelo::VIraduzuIpcResult&) {}
 
 void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
-                          const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result)
+                          const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
+                          quint64 serial)
 {
-    state->post([state, channel, delivery, result]() {
+    state->post([state, channel, delivery, result, serial]() {
         // On the channel's thread: the channel is alive exactly while its state says so.
-        if (!state->accepts(*delivery))
-            return;
-        channel->answered(delivery->method, result);
-        QObject* receiver = delivery->receiver.data();
-        if (!receiver || !delivery->slot.isValid())
-            return;
-        ++state->delivering;
-        invokeSlot(receiver, delivery->slot, delivery->taskId, result);
-        --state->delivering;
+        if (state->accepts(*delivery)) {
+            channel->answered(delivery->method, result);
+            QObject* receiver = delivery->receiver.data();
+            if (receiver && delivery->slot.isValid()) {
+                ++state->delivering;
+                invokeSlot(receiver, delivery->slot, delivery->taskId, result);
+                --state->delivering;
+            }
+        }
+        // Owed until here: what the receiver does with it (a page's callback sending the
+        // next request) has happened by now. A gone channel's requests went with it.
+        Service::instance().d_func()->answered(serial);
     });
 }
 

@@ -67,9 +67,11 @@ public:
     // Runs on the channel's thread for every answer, before the receiver sees it.
     virtual void answered(const QString& method, const mirelo::VIraduzuIpcResult& result);
 
-    // Hands one produced answer to the channel's thread.
+    // Hands one produced answer of the request of that serial to the channel's thread; the
+    // request counts it as answered once it has run there.
     static void deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
-                        const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result);
+                        const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
+                        quint64 serial);
 
 private:
     // The receiver's slot for answers, invalid when it has none (its answers are then

@@ -180,7 +180,7 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
     {
         QMutexLocker lock(&mutex);
         serial = nextSerial++;
-        outstanding.append({serial, request.method, int(plan.size()), channel});
+        outstanding.append({serial, request.method, int(plan.size()), int(plan.size()), channel});
     }
 
     // Delays add up: each answer comes its delay after the one before.
@@ -190,19 +190,33 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
         worker.post(due, [this, serial, state, channel, delivery, answer]() {
             mirelo::VIraduzuIpcResult result;
             result.values = produce(answer, *delivery);
-            ChannelBase::deliver(state, channel, delivery, result);
-            answered(serial);
+            ChannelBase::deliver(state, channel, delivery, result, serial);
+            produced(serial);
         });
     }
+}
+
+ServicePrivate::Outstanding* ServicePrivate::find(quint64 serial)
+{
+    const auto it = std::lower_bound(outstanding.begin(), outstanding.end(), serial,
+                                     [](const Outstanding& o, quint64 s) { return o.serial < s; });
+    return it != outstanding.end() && it->serial == serial ? it : nullptr;
+}
+
+void ServicePrivate::produced(quint64 serial)
+{
+    QMutexLocker lock(&mutex);
+    // Its delivery may have run already and settled the request.
+    if (Outstanding* o = find(serial))
+        --o->unproduced;
 }
 
 void ServicePrivate::answered(quint64 serial)
 {
     QMutexLocker lock(&mutex);
-    const auto it = std::lower_bound(outstanding.begin(), outstanding.end(), serial,
-                                     [](const Outstanding& o, quint64 s) { return o.serial < s; });
-    if (it != outstanding.end() && it->serial == serial && --it->left <= 0)
-        outstanding.erase(it);
+    Outstanding* o = find(serial);
+    if (o && --o->left <= 0)
+        outstanding.erase(o);
 }
 
 QVariantMap ServicePrivate::commonConfig() const
@@ -342,6 +356,17 @@ QStringList Service::pendingMethods() const
     QStringList methods;
     for (const ServicePrivate::Outstanding& o : d->outstanding)
         methods.append(o.method);
+    return methods;
+}
+
+QStringList Service::producingMethods() const
+{
+    QMutexLocker lock(&d->mutex);
+    QStringList methods;
+    for (const ServicePrivate::Outstanding& o : d->outstanding) {
+        if (o.unproduced > 0)
+            methods.append(o.method);
+    }
     return methods;
 }
 

@@ -35,18 +35,25 @@ public:
 
     // The application is going away: no more answers.
     void shutdown();
-    // One answer of the request was produced.
+    // One answer of the request was handed to its channel's thread.
+    void produced(quint64 serial);
+    // One answer of the request has run its course on the channel's thread (passed to the
+    // receiver's slot, or dropped there): only then is it no longer owed.
     void answered(quint64 serial);
 
-    // A request whose answers are not all produced yet; with no answers planned it stays
-    // until its channel goes.
+    // A request whose answers have not all reached their receiver yet; with no answers
+    // planned it stays until its channel goes.
     struct Outstanding
     {
         quint64 serial = 0;
         QString method;
-        int left = 0;
+        int left = 0;       // not yet run on the channel's thread
+        int unproduced = 0; // not yet handed to the channel's thread
         const ChannelBase* channel = nullptr;
     };
+
+    // The request of that serial, or null; under the lock.
+    Outstanding* find(quint64 serial);
 
     mutable QMutex mutex;
     Scenario scenario;

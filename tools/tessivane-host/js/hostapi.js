@@ -56,6 +56,9 @@
     var host = {
         viewId: native.viewId,
         docId: native.docId,
+        // Whether host work and answers run between two of the page's calls (a web view,
+        // --interleave) or only once the page's running script is done.
+        interleaves: Boolean(native.interleaves),
         exit: function (code) { native.exit(code === undefined ? 0 : Number(code)); },
         closeView: function () { native.closeView(); },
         // Every simulation control by its dotted name, e.g. host.control("copilotManager.calls").

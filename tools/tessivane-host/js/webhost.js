@@ -56,6 +56,7 @@
     var native = {
         viewId: settings.viewId,
         docId: settings.docId,
+        interleaves: true, // the page runs in a process of its own
         print: function (level, text) {
             var place = bridge.place();
             var line = place ? place + ": " + text : text;

@@ -256,7 +256,7 @@ void KWebViewPage::onTimeout()
     if (m_ended)
         return;
     QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
-    const QString pending = m_host->pendingWork(m_timers);
+    const QString pending = pendingWork();
     if (!pending.isEmpty())
         reason += QStringLiteral(", still pending: %1").arg(pending);
     if (m_testMode && m_page) {
@@ -275,6 +275,11 @@ void KWebViewPage::onTimeout()
     end(KPageStatus::TimedOut, reason);
 }
 
+QString KWebViewPage::pendingWork() const
+{
+    return m_host->pendingWork(m_timers, m_page ? m_page->queuedInvocations() : 0);
+}
+
 void KWebViewPage::checkIdle()
 {
     if (m_ended || !m_page || m_idleAsked)
@@ -287,8 +292,7 @@ void KWebViewPage::checkIdle()
         const QVariantMap pending = answer.toMap();
         m_timers = pending.value(QStringLiteral("timers")).toInt();
         // Two quiet checks in a row: answers already on their way arrive in between.
-        const bool idle = pending.value(QStringLiteral("loaded")).toBool() && m_timers == 0
-            && m_host->pendingWork(0).isEmpty();
+        const bool idle = pending.value(QStringLiteral("loaded")).toBool() && pendingWork().isEmpty();
         m_idleTurns = idle ? m_idleTurns + 1 : 0;
         if (m_idleTurns < 2)
             return;

@@ -16,8 +16,9 @@ class QWebEngineView;
 // timers are the browser's own. A page ends once: by host.exit, host.closeView, closing
 // its window, an uncaught exception (normal runs), its time-out, or, in normal runs
 // without a display or with a screenshot to write, when it is idle: loaded, no timer
-// due and no request whose answers the copilot service still owes (as on Qt's engine,
-// listeners and stored callbacks do not keep a page).
+// due, no answer queued to the page and not yet run, and no request whose answers the
+// copilot service still owes (as on Qt's engine, listeners and stored callbacks do not
+// keep a page).
 class KWebViewPage : public QObject, public KWebViewRun
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ private:
     void onConsole(int level, const QString& message, const QString& source, int line);
     void onTimeout();
     void checkIdle();
+    // What keeps the page waiting (its timers as last asked, answers queued to it, the
+    // host's pending work), for the idle rule and a time-out's message; empty when nothing.
+    QString pendingWork() const;
     // Grabs the window once the page has drawn; id 0 is the idle screenshot.
     void takeScreenshot(int id);
     void screenshotTaken(int id);

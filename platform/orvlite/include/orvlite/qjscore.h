@@ -24,6 +24,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QVector>
 
 #include <map>
@@ -49,6 +50,7 @@ namespace orvlite {
 class KQjsCore;
 class KQjsDispatcher;
 class KQjsFunction;
+class KQjsModuleCall;
 class KQjsObjectBridge;
 class KQjsValueConverter;
 
@@ -110,6 +112,16 @@ public:
     void close();
     bool isClosing() const { return m_closing; }
 
+    // Interleaved, the host's queued work (answers, deferred operations) runs before each
+    // of the page's module calls, as for a page in a process of its own: what the page did
+    // one statement earlier may have taken effect, and answers may have been bound to the
+    // callbacks current then. The module's calls of page functions made by that work run
+    // on a later turn, after the page's running script, as queued calls.
+    void setInterleaved(bool interleaved) { m_interleaved = interleaved; }
+    bool isInterleaved() const { return m_interleaved; }
+    // How many of those calls are queued and not yet run.
+    int queuedInvocations() const { return m_queued.size(); }
+
 signals:
     void sigUncaughtException(const QString& message);
     void sigClosing();
@@ -118,10 +130,18 @@ private:
     friend class KQjsCore;
     friend class KQjsObjectBridge;
     friend class KQjsFunction;
+    friend class KQjsModuleCall;
     friend class KQjsValueConverter;
     KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
 
     KJSVariant holdFunction(const QJSValue& function);
+    // Around each module call of the page (its members' gets, calls and sets).
+    void enterModuleCall();
+    void leaveModuleCall() { --m_moduleDepth; }
+    // The module calls a page function: now, or queued while the host's work runs
+    // between the page's calls. Answers whether it threw (a queued call does not).
+    bool invokeFromModule(const QJSValue& function, const KJSVariantList& arguments);
+    void runQueued();
     void dropFunction(KQjsFunction* function);
     // A page object is gone while the engine runs: its object's reference goes from the
     // event loop (or with the page), not from inside the collector.
@@ -140,6 +160,12 @@ private:
     QHash<IUnknown*, QJSValue> m_singletons;
     QVector<IJSExtentionObject*> m_releases;
     bool m_closing = false;
+    bool m_interleaved = false;
+    bool m_hostWorkRunning = false;
+    int m_moduleDepth = 0;
+    QVector<QPair<QJSValue, KJSVariantList>> m_queued;
+    // A timer, not a queued call: the host's work run between calls must not run these.
+    QTimer* m_queuedTimer = nullptr;
 };
 
 // The registry: every page core's own (attaching, completing, class tables).

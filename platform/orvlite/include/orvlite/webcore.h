@@ -85,6 +85,9 @@ public:
     int heldFunctionCount() const { return m_heldFunctions; }
     // How many module objects the page holds.
     int handleCount() const { return int(m_handles.size()); }
+    // How many of the module's calls of page functions are queued to the page and not yet
+    // run (answers on their way to their callbacks).
+    int queuedInvocations() const { return m_queuedInvocations; }
 
     // The page is closing: calls to it are dropped from now on; deleted later.
     void close();
@@ -151,6 +154,7 @@ private:
     // The call the page is waiting in, with the invocations its answer carries.
     bool m_inCall = false;
     QJsonArray m_callInvocations;
+    int m_queuedInvocations = 0;
     bool m_closing = false;
 };
 

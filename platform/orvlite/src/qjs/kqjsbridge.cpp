@@ -87,6 +87,24 @@ QVector<QString> KQjsObjectBridge::members()
     return names;
 }
 
+// One module call of the page, from its start (where the host's work may run first) to its
+// answer.
+class KQjsModuleCall
+{
+public:
+    explicit KQjsModuleCall(KQjsPage* page) : m_page(page) { m_page->enterModuleCall(); }
+    ~KQjsModuleCall()
+    {
+        if (m_page)
+            m_page->leaveModuleCall();
+    }
+    KQjsModuleCall(const KQjsModuleCall&) = delete;
+    KQjsModuleCall& operator=(const KQjsModuleCall&) = delete;
+
+private:
+    QPointer<KQjsPage> m_page;
+};
+
 QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int status, const KJSVariant& result,
                                             const KJSVariant& error)
 {
@@ -102,6 +120,7 @@ QV4::ReturnedValue KQjsObjectBridge::get(QV4::ExecutionEngine* engine, int id)
 {
     if (!m_page || !m_object)
         return QV4::Encode::undefined();
+    const KQjsModuleCall inCall(m_page);
     const JSCallContext context = m_page->context();
     KJSVariant hostValue, result, error;
     const int status = m_object->getProperty(&context, id, &hostValue, &result, &error);
@@ -112,6 +131,7 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
 {
     if (!m_page || !m_object)
         return QV4::Encode::undefined();
+    const KQjsModuleCall inCall(m_page);
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(argc, 0)));
     KQjsValueConverter converter(m_page);
@@ -132,6 +152,7 @@ void KQjsObjectBridge::set(int id, const QV4::Value& value)
     // otherwise ignored, as on a frozen host object.
     if (!m_page || !m_object || id <= 0)
         return;
+    const KQjsModuleCall inCall(m_page);
     const JSCallContext context = m_page->context();
     KJSVariant converted = KQjsValueConverter(m_page).fromValue(value);
     KJSVariant error;

@@ -40,7 +40,7 @@ int KQjsCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     const QJSValue callable = owner->functionOf(function);
     if (!callable.isCallable())
         return 1;
-    return owner->callWithModuleValues(callable, arguments) ? 1 : 0;
+    return owner->invokeFromModule(callable, arguments) ? 1 : 0;
 }
 
 int KQjsCore::newClassId(int, int)

@@ -1,5 +1,6 @@
 #include <orvlite/qjscore.h>
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QUrl>
 
@@ -27,6 +28,7 @@ KQjsPage::~KQjsPage()
     if (m_core)
         m_core->pageGone(this);
     m_singletons.clear();
+    m_queued.clear();
     for (KQjsFunction* function : qAsConst(m_functions))
         function->m_function = QJSValue();
     m_functions.clear();
@@ -61,6 +63,47 @@ JSCallContext KQjsPage::context() const
     c.word = 0;
     c.id64 = m_pageId;
     return c;
+}
+
+void KQjsPage::enterModuleCall()
+{
+    // Only between the page's own statements: inside a module call (a page function the
+    // module runs meanwhile calling it again) the module is mid-operation.
+    if (m_interleaved && m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
+        m_hostWorkRunning = true;
+        // Queued calls only: timers (the page's own among them) and deletions keep their turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        m_hostWorkRunning = false;
+    }
+    ++m_moduleDepth;
+}
+
+bool KQjsPage::invokeFromModule(const QJSValue& function, const KJSVariantList& arguments)
+{
+    // Behind those already queued, so the page sees the module's calls in their order;
+    // inside a module call of the page's (a call back the module makes right away) at once.
+    const bool queue = m_hostWorkRunning || (!m_queued.isEmpty() && m_moduleDepth == 0);
+    if (!queue)
+        return callWithModuleValues(function, arguments);
+    m_queued.append({function, arguments});
+    if (!m_queuedTimer) {
+        m_queuedTimer = new QTimer(this);
+        m_queuedTimer->setSingleShot(true);
+        m_queuedTimer->setInterval(0);
+        connect(m_queuedTimer, &QTimer::timeout, this, &KQjsPage::runQueued);
+    }
+    if (!m_queuedTimer->isActive())
+        m_queuedTimer->start();
+    return false;
+}
+
+void KQjsPage::runQueued()
+{
+    while (!m_queued.isEmpty() && !m_closing) {
+        const QPair<QJSValue, KJSVariantList> call = m_queued.takeFirst();
+        callWithModuleValues(call.first, call.second);
+    }
+    m_queued.clear();
 }
 
 void KQjsPage::close()

@@ -324,7 +324,15 @@ void KWebPage::invoke(quint64 functionId, const KJSVariantList& arguments)
         return;
     }
     const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
-    runScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)));
+    // Counted until the page has run it: what the function does (send the next request)
+    // is still owed to the page until then.
+    ++m_queuedInvocations;
+    QPointer<KWebPage> self(this);
+    m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)),
+                             [self](const QVariant&) {
+                                 if (self)
+                                     --self->m_queuedInvocations;
+                             });
 }
 
 void KWebPage::functionReleased(quint64 functionId)

@@ -54,10 +54,13 @@ public:
 
     // Channels made by the factories and not yet destroyed.
     int liveChannels() const;
-    // The method of every request whose answers are not all produced yet, in the order
-    // sent: answers still to come after their delays, and requests whose scripted answer
-    // list is empty (never answered). Requests of destroyed channels are not counted.
+    // The method of every request whose answers have not all run yet, in the order sent:
+    // answers still to come after their delays, answers queued to the channel's thread but
+    // not yet passed to the receiver's slot there, and requests whose scripted answer list
+    // is empty (never answered). Requests of destroyed channels are not counted.
     QStringList pendingMethods() const;
+    // Of those, the requests with answers not yet queued to the channel's thread.
+    QStringList producingMethods() const;
 
     // The factories behind the exports (also for hosts that link the library).
     ICopilotSessionChannel* createSessionChannel();
