@@ -31,21 +31,12 @@
 
 namespace {
 
+using bench::commonConfig;
 using bench::Host;
 
 constexpr int kStreamParts = 100;
 constexpr int kLargeKeys = 16000;
 constexpr int kPendingRequests = 100000;
-
-QVariantMap commonConfig()
-{
-    return {{QStringLiteral("model"), QStringLiteral("standard")},
-            {QStringLiteral("max_tokens"), 2048},
-            {QStringLiteral("stream"), true},
-            {QStringLiteral("features"), QVariantList{QStringLiteral("write"), QStringLiteral("read"),
-                                                      QStringLiteral("translate")}},
-            {QStringLiteral("endpoint"), QStringLiteral("https://copilot.example.test/v1")}};
-}
 
 QVariantMap largeMap()
 {

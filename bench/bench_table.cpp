@@ -140,6 +140,7 @@ struct Row
     const char* otherLabel;
     double goal; // the ratio ours / other must stay at or below it (below for memory); 0: none
     bool memory;
+    double most = 0; // seconds ours must stay at or below (instead of a ratio); 0: none
 };
 
 const Row kRows[] = {
@@ -155,6 +156,24 @@ const Row kRows[] = {
     {"memory per pending request (100k pending), all of it", "pending_memory", "tessivane", "peer", "WebChannel", 0, true},
     {"one call with a 16 000-key object", "object16k", "tessivane", "limit", "`Q_INVOKABLE(QVariantMap)`", 2, false},
     {"process start, empty page", "start", "tessivane", "bare", "bare QApplication with a QJSEngine", 2, false},
+    // A page in a real web view (bench_web), by the web core's prompt transport and by its
+    // synchronous request.
+    {"synchronous member call in a web view, by prompt", "call", "web", "tessivane", "the default core", 0, false,
+     0.25e-3},
+    {"synchronous member call in a web view, by synchronous request", "call", "web_request", "tessivane",
+     "the default core", 0, false},
+    {"property read (`CopilotIpcClient.Request`) in a web view, by prompt", "property", "web", "tessivane",
+     "the default core", 0, false},
+    {"property read in a web view, by synchronous request", "property", "web_request", "tessivane",
+     "the default core", 0, false},
+    {"call with a 1 KB text argument in a web view, by prompt", "payload_1k", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call with a 100 KB text argument in a web view, by prompt", "payload_100k", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call with a 10 MB text argument in a web view (by request past 1 MB)", "payload_10m", "web", "web_request",
+     "by synchronous request", 0, false},
+    {"call answering a 10 MB text in a web view (by request past 1 MB)", "answer_10m", "web", "web_request",
+     "by synchronous request", 0, false},
 };
 
 } // namespace
@@ -195,12 +214,15 @@ int main(int argc, char** argv)
             return t;
         };
         const double ratio = values.value(ours) / values.value(other);
-        const bool met = row.memory ? ratio < row.goal : ratio <= row.goal;
+        const bool met = row.most > 0 ? values.value(ours) <= row.most
+                                      : (row.memory ? ratio < row.goal : ratio <= row.goal);
         QString ratioText = QStringLiteral("%1×").arg(ratio, 0, 'f', ratio < 10 ? 2 : 0);
         if (f.instructions.contains(ours) && f.instructions.contains(other))
             ratioText += QStringLiteral(" (%1× instructions)")
                              .arg(f.instructions.value(ours) / f.instructions.value(other), 0, 'f', 1);
-        const QString goal = row.goal > 0
+        const QString goal = row.most > 0
+            ? QStringLiteral("≤ %1 | %2").arg(timeText(row.most), QLatin1String(met ? "yes" : "no"))
+            : row.goal > 0
             ? QStringLiteral("%1 %2× | %3").arg(QString::fromUtf8(row.memory ? "<" : "≤")).arg(row.goal)
                   .arg(QLatin1String(met ? "yes" : "no"))
             : QStringLiteral(" | ");

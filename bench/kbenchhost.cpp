@@ -17,21 +17,44 @@ namespace {
 Host* g_host = nullptr;
 }
 
+JSExtensionRegisterFunc loadModule(QLibrary& library)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libtessivane.so"));
+    library.setFileName(path);
+    auto entry = library.load()
+        ? reinterpret_cast<JSGetExtensionJsApiObjFunc>(library.resolve("GetExtensionJsApiObj"))
+        : nullptr;
+    JSExtensionRegisterFunc registerModule = entry ? entry() : nullptr;
+    if (!registerModule) {
+        std::fprintf(stderr, "bench: cannot load the module %s: %s\n", qPrintable(path),
+                     qPrintable(library.errorString()));
+        std::exit(2);
+    }
+    return registerModule;
+}
+
+QStringList moduleGlobals()
+{
+    return {QStringLiteral("createCopilot"), QStringLiteral("CopilotIpcClient"), QStringLiteral("AiEnergy"),
+            QStringLiteral("Protocol"), QStringLiteral("addEventListener"), QStringLiteral("removeEventListener"),
+            QStringLiteral("dispatchEvent"), QStringLiteral("getAllEventInfo")};
+}
+
+QVariantMap commonConfig()
+{
+    return {{QStringLiteral("model"), QStringLiteral("standard")},
+            {QStringLiteral("max_tokens"), 2048},
+            {QStringLiteral("stream"), true},
+            {QStringLiteral("features"), QVariantList{QStringLiteral("write"), QStringLiteral("read"),
+                                                      QStringLiteral("translate")}},
+            {QStringLiteral("endpoint"), QStringLiteral("https://copilot.example.test/v1")}};
+}
+
 Host::Host(orvlite::KQjsCore& core) : m_core(core)
 {
     g_host = this;
     m_core.install();
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../lib/libtessivane.so"));
-    m_module.setFileName(path);
-    auto entry = m_module.load()
-        ? reinterpret_cast<JSGetExtensionJsApiObjFunc>(m_module.resolve("GetExtensionJsApiObj"))
-        : nullptr;
-    m_register = entry ? entry() : nullptr;
-    if (!m_register) {
-        std::fprintf(stderr, "bench: cannot load the module %s: %s\n", qPrintable(path),
-                     qPrintable(m_module.errorString()));
-        std::exit(2);
-    }
+    m_register = loadModule(m_module);
 }
 
 Host::~Host()
@@ -50,11 +73,7 @@ orvlite::KQjsPage* Host::modulePage()
     orvlite::KQjsPage* page = plainPage();
     KJSVariant target;
     m_register(&target, nullptr);
-    page->exposeMembers(page->toScript(target),
-                        {QStringLiteral("createCopilot"), QStringLiteral("CopilotIpcClient"),
-                         QStringLiteral("AiEnergy"), QStringLiteral("Protocol"), QStringLiteral("addEventListener"),
-                         QStringLiteral("removeEventListener"), QStringLiteral("dispatchEvent"),
-                         QStringLiteral("getAllEventInfo")});
+    page->exposeMembers(page->toScript(target), moduleGlobals());
     return page;
 }
 

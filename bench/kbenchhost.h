@@ -8,6 +8,8 @@
 #include <QLibrary>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <vector>
@@ -16,6 +18,13 @@
 #include <orvlite/qjscore.h>
 
 namespace bench {
+
+// Loads the module the way tessivane-host does (exits the program when it cannot).
+JSExtensionRegisterFunc loadModule(QLibrary& library);
+// The root members a host page has as globals.
+QStringList moduleGlobals();
+// What the copilot service stand-in answers for the common configuration.
+QVariantMap commonConfig();
 
 class Host
 {

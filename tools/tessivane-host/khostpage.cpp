@@ -96,10 +96,15 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
 
 void KHostPage::print(int level, const QString& text)
 {
-    FILE* stream = level == 0 ? stdout : stderr;
     // A console line carries the page's place of the call, as a browser's console does.
     const QString place = m_page ? m_page->currentPlace() : QString();
-    const QByteArray bytes = (place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text)).toUtf8();
+    write(level, place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text));
+}
+
+void KHostPage::write(int level, const QString& text)
+{
+    FILE* stream = level == 0 ? stdout : stderr;
+    const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fputc('\n', stream);
     std::fflush(stream);
@@ -175,7 +180,7 @@ QStringList KHostPage::controlNames() const
 
 void KHostPage::testFailed(const QString& name, const QString& message)
 {
-    print(0, QStringLiteral("FAIL %1: %2: %3").arg(QFileInfo(m_file).fileName(), name, message));
+    write(0, QStringLiteral("FAIL %1: %2: %3").arg(QFileInfo(m_file).fileName(), name, message));
 }
 
 void KHostPage::testsFinished(int passed, int failed)
@@ -268,7 +273,7 @@ void KHostPage::end(int code, const QString& message)
         ++m_failed;
         testFailed(QStringLiteral("(load)"), message);
     } else if (!message.isEmpty()) {
-        print(2, QStringLiteral("tessivane-host: %1: %2").arg(m_file, message));
+        write(2, QStringLiteral("tessivane-host: %1: %2").arg(m_file, message));
     }
     m_program->watchdog().forget(this);
     m_deadline.stop();

@@ -70,6 +70,9 @@ private:
         bool repeat = false;
     };
 
+    // A line of the program's own (print: of the page's console) on stdout, or stderr
+    // for a level above 0.
+    void write(int level, const QString& text);
     void end(int code, const QString& message = QString());
     void onUncaught(const QString& message);
     void onTimeout();

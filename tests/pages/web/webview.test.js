@@ -46,6 +46,66 @@ test("module calls cross as the page's own origin only", function () {
     assert.throws(function () { request.send(); });
 });
 
+test("nothing but the module's own bridge can make a module call", function () {
+    // What a page could send: the wire's calls, with no key or a guessed one. Accepted,
+    // the first would report an uncaught exception the page never had.
+    /** @type {Array<Object>} */
+    var forged = [
+        {op: "uncaught", k: "forged report"},
+        {op: "get", h: 1, k: "AiEnergy", t: "0"},
+        {op: "init", t: ""},
+    ];
+    forged.forEach(function (call) {
+        var text = JSON.stringify(call);
+        var request = new XMLHttpRequest();
+        request.open("POST", "/.tessivane/call", false);
+        request.setRequestHeader("X-Tessivane-Call", encodeURIComponent(text));
+        assert.throws(function () { request.send(); }, undefined, "by request: " + text);
+        assert.equal(prompt("X-Tessivane-Call", text), null, "by prompt: " + text);
+    });
+    // The bridge's calls keep the window's own prompt, whatever the page puts there.
+    var own = window.prompt;
+    var asked = 0;
+    window.prompt = function () { ++asked; return null; };
+    try {
+        assert.type(CopilotIpcClient.Request.getCopilotCommonConfig(), "object", "the module still answers");
+    } finally {
+        window.prompt = own;
+    }
+    assert.equal(asked, 0, "the page's prompt was asked");
+});
+
+test("what a page puts on the prototypes sees none of the module's calls", function () {
+    var seen = [];
+    var proto = XMLHttpRequest.prototype;
+    var own = {open: proto.open, setRequestHeader: proto.setRequestHeader, send: proto.send};
+    Object.keys(own).forEach(function (name) {
+        proto[name] = function () {
+            seen.push(name);
+            return own[name].apply(this, arguments);
+        };
+    });
+    Object.defineProperty(Object.prototype, "t", {set: function (v) { seen.push("t " + v); }, configurable: true});
+    Object.defineProperty(Object.prototype, "toJSON", {
+        value: function () {
+            if (Object.prototype.hasOwnProperty.call(this, "t"))
+                seen.push("toJSON of a call");
+            return this;
+        },
+        configurable: true, writable: true});
+    var request = CopilotIpcClient.Request;
+    try {
+        assert.type(request.getCopilotCommonConfig(), "object", "a small call");
+        // Past the size a prompt carries: by request.
+        assert.type(request.getCopilotCommonConfig(new Array((1 << 20) + 2).join("x")), "object", "a large call");
+    } finally {
+        Object.keys(own).forEach(function (name) { proto[name] = own[name]; });
+        delete Object.prototype.t;
+        delete Object.prototype.toJSON;
+    }
+    assert.deepEqual(seen, []);
+});
+
 test("timers are the browser's and keep their order", function (done) {
     var order = [];
     setTimeout(function () { order.push(2); }, 20);

@@ -6,9 +6,13 @@
 //
 // How a page reaches the module: a script injected at document creation makes the
 // root object's members globals and module objects Proxies; a member call is a
-// synchronous request to the scheme, answered here with the presented result (the same
-// rules as on Qt's engine). Page functions stay in the page, in a table by id; the
-// module's calls of them run in order, inside the answer when the page is waiting in a
+// synchronous prompt of the page, marked and answered here without a dialog (a
+// synchronous request to the scheme for the largest calls and answers, or when the page
+// can show no dialog), with the presented result (the same rules as on Qt's engine).
+// Every call carries a key given to the injected script alone, so the page's own prompts
+// and requests cannot pass for it. A property of a process-wide object whose value is a
+// process-wide object is read from the host once per document. Page functions stay in
+// the page, in a table by id; the module's calls of them run in order, inside the answer when the page is waiting in a
 // call of its own, else through runJavaScript. Module objects cross as handles, released
 // when the page drops them or when the page ends.
 
@@ -46,6 +50,7 @@ namespace orvlite {
 
 class KWebCore;
 class KWebDispatcher;
+class KWebEnginePage;
 class KWebSchemeHandler;
 
 // One page: its web page, its calling context, the handles and functions it holds.
@@ -73,6 +78,10 @@ public:
     // afterDocument, once the page's document and its scripts are done (before "load").
     void addScript(const QString& name, const QString& source, bool afterDocument = false);
     void setHostHandler(HostHandler handler) { m_hostHandler = std::move(handler); }
+    // How synchronous calls travel: by prompt (up to a size, then by request), or always
+    // by request (the benchmarks' comparison). Takes effect at the next load().
+    enum class CallTransport { Prompt, Request };
+    void setCallTransport(CallTransport transport) { m_callTransport = transport; }
     // Opens the page: an HTML file with the files of its folder, or a script file run in
     // an empty document.
     void load(const QString& file);
@@ -108,6 +117,7 @@ signals:
 private:
     friend class KWebCore;
     friend class KWebDispatcher;
+    friend class KWebEnginePage;
     friend class KWebFunction;
     friend class KWebSchemeHandler;
     friend class KWebValues;
@@ -115,6 +125,11 @@ private:
 
     // Answers one request of the page to the scheme.
     void serve(QWebEngineUrlRequestJob* job);
+    // A call by prompt from the frame of that origin; false: refused (the page's prompt
+    // answers null).
+    bool answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result);
+    // A call's text, either transport; false: not the bridge's (no key or another).
+    bool answerText(const QByteArray& text, QByteArray* answer);
     QByteArray answerCall(const QJsonObject& call);
     QByteArray documentFor(const QString& path, QByteArray* mime, bool* found) const;
     // A module call of a page function: inside the open call's answer, or queued.
@@ -141,6 +156,9 @@ private:
     QVector<QPair<QString, QString>> m_scripts;
     QVector<QPair<QString, QString>> m_scriptsAfter;
     HostHandler m_hostHandler;
+    CallTransport m_callTransport = CallTransport::Prompt;
+    QString m_callKey; // what the bridge's calls carry, new at every load
+    QByteArray m_heldAnswer; // an answer too large for the prompt, until its request
 
     std::map<int, IJSExtentionObject*> m_handles;   // one reference each
     QHash<IJSExtentionObject*, int> m_processWide;  // one handle per process-wide object

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -25,8 +26,16 @@ namespace {
 
 const char kCallPath[] = "/.tessivane/call";
 const char kCallHeader[] = "X-Tessivane-Call";
+// The message of the bridge's prompts; their default text is the call.
+const char kCallMark[] = "X-Tessivane-Call";
+// The longest call the bridge sends by prompt (UTF-16 units), and the longest answer a
+// prompt carries (UTF-8 bytes): past about a megabyte a request is faster (scripts/bench,
+// the web rows).
+constexpr int kPromptLimit = 1 << 20;
 
-// The web page, telling its console to the page object.
+} // namespace
+
+// The web page, telling its console to the page object and answering the bridge's prompts.
 class KWebEnginePage : public QWebEnginePage
 {
 public:
@@ -36,12 +45,27 @@ protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
+        // The bridge's prompt while the page is dismissed: the bridge goes on by request,
+        // and the page sees what that answers.
+        static const QString blocked = QStringLiteral("Blocked prompt('%1')").arg(QLatin1String(kCallMark));
+        if (message.startsWith(blocked))
+            return;
         emit m_owner->sigConsoleMessage(int(level), message, source, line);
+    }
+
+    bool javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString& defaultValue,
+                          QString* result) override
+    {
+        if (msg != QLatin1String(kCallMark))
+            return QWebEnginePage::javaScriptPrompt(securityOrigin, msg, defaultValue, result);
+        return m_owner->answerPrompt(securityOrigin, defaultValue, result);
     }
 
 private:
     KWebPage* m_owner;
 };
+
+namespace {
 
 QString resourceText(const QString& name)
 {
@@ -103,9 +127,16 @@ void KWebPage::installScripts()
 {
     // One script per injection point, so the parts run in their order: the core's bridge
     // (with the prelude it shares with the core on Qt's engine), then the host's.
-    QString creation = QStringLiteral("(%1\n)(window, %2\n);\n")
+    // A new key for every load: what the page could learn of an earlier one is worth nothing.
+    m_callKey = QString::number(QRandomGenerator::system()->generate64(), 36)
+        + QString::number(QRandomGenerator::system()->generate64(), 36);
+    const QJsonObject transport{{QStringLiteral("key"), m_callKey},
+                                {QStringLiteral("mark"), QLatin1String(kCallMark)},
+                                {QStringLiteral("promptLimit"), m_callTransport == CallTransport::Prompt ? kPromptLimit : -1}};
+    QString creation = QStringLiteral("(%1\n)(window, %2\n, %3);\n")
                            .arg(resourceText(QStringLiteral(":/orvlite-web/webbridge.js")),
-                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")));
+                                resourceText(QStringLiteral(":/orvlite-web/prelude.js")),
+                                QString::fromUtf8(compact(transport)));
     for (const auto& part : qAsConst(m_scripts))
         creation += QStringLiteral("\n//# part %1\n").arg(part.first) + part.second;
     m_webPage->scripts().clear();
@@ -201,11 +232,11 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
-        const QByteArray encoded = job->requestHeaders().value(kCallHeader);
-        QJsonParseError error{};
-        const QJsonDocument call = orvlite::parseJson(QByteArray::fromPercentEncoding(encoded), &error);
-        QByteArray answer = call.isObject() ? answerCall(call.object())
-                                            : compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
+        QByteArray answer;
+        if (!answerText(QByteArray::fromPercentEncoding(job->requestHeaders().value(kCallHeader)), &answer)) {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
         auto* body = new QBuffer(job);
         body->setData(answer);
         job->reply("application/json", body);
@@ -228,6 +259,45 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     auto* body = new QBuffer(job);
     body->setData(content);
     job->reply(mime, body);
+}
+
+bool KWebPage::answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result)
+{
+    // Only the page itself calls the module. (A frame's origin comes here with a path:
+    // "tessivane://p1/".)
+    QByteArray answer;
+    if (securityOrigin.toString() != origin() + QLatin1Char('/') || !answerText(text.toUtf8(), &answer))
+        return false;
+    if (answer.size() > kPromptLimit) {
+        // The bridge fetches it by request at once.
+        m_heldAnswer = answer;
+        *result = QStringLiteral("{\"r\":1}");
+        return true;
+    }
+    *result = QString::fromUtf8(answer);
+    return true;
+}
+
+bool KWebPage::answerText(const QByteArray& text, QByteArray* answer)
+{
+    QJsonParseError error{};
+    const QJsonDocument call = orvlite::parseJson(text, &error);
+    if (!call.isObject()) {
+        *answer = compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
+        return true;
+    }
+    // The bridge's key: a call made up by anything else in the page is refused.
+    const QJsonObject object = call.object();
+    if (m_callKey.isEmpty() || object.value(QLatin1String("t")).toString() != m_callKey)
+        return false;
+    if (object.value(QLatin1String("op")).toString() == QLatin1String("answer")) {
+        // The answer of the call just made, too large for its prompt.
+        *answer = m_heldAnswer.isEmpty() ? compact({}) : m_heldAnswer;
+        m_heldAnswer.clear();
+        return true;
+    }
+    *answer = answerCall(object);
+    return true;
 }
 
 QByteArray KWebPage::answerCall(const QJsonObject& call)

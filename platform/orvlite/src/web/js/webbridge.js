@@ -3,10 +3,18 @@
 // members are synchronous calls to the page's own origin; page functions the module
 // holds stay here in a table by id; module objects the page drops are released.
 // The wire format of values is described in kwebvalues.h.
-(function (global, prelude) {
+// transport: {key, mark, promptLimit} (see webcore.h): every call carries the key, which
+// only this closure holds, so nothing else in the page can pass for the bridge.
+(function (global, prelude, transport) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
-    var Request = XMLHttpRequest;
+    // The request's own methods too: what a page puts in their place never sees a call.
+    var Request = XMLHttpRequest, requestOpen = Request.prototype.open,
+        requestHeader = Request.prototype.setRequestHeader, requestSend = Request.prototype.send;
+    // The window's own prompt, taken before any page runs: a synchronous call the host
+    // answers at once goes through it, marked; a page's own prompts stay the page's.
+    var prompt = global.prompt;
+    var callKey = transport.key, callMark = transport.mark, promptLimit = transport.promptLimit;
     var stringify = JSON.stringify, parse = JSON.parse, encodeText = encodeURIComponent;
     // Tags of the wire are own members: what a page puts on Object.prototype is none.
     var has = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
@@ -16,6 +24,7 @@
     // data properties as JSON.parse makes them (a "__proto__" member too, and no setter a
     // page put on Object.prototype runs); the prototype is given when they are complete.
     var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
+    var keys = Object.keys;
     var maxDepth = 64;
     var ErrorType = Error, SyntaxErrorType = SyntaxError, objectText = Function.prototype.call.bind(Object.prototype.toString);
     var pageRoot = location.origin + "/";
@@ -44,11 +53,28 @@
     var releases = [];
     var releaseQueued = false;
 
-    function send(call, async) {
+    // A synchronous call answers the host's reply; byRequest: not by prompt.
+    function send(call, async, byRequest) {
+        // The key goes on an object without a prototype: no setter or toJSON a page put on
+        // Object.prototype sees it.
+        var keyed = create(null);
+        keyed.t = callKey;
+        for (var i = 0, names = keys(call); i < names.length; ++i)
+            keyed[names[i]] = call[names[i]];
+        var text = stringify(keyed);
+        if (!async && !byRequest && text.length <= promptLimit) {
+            var answered = apply(prompt, global, [callMark, text]);
+            if (typeof answered === "string") {
+                var reply = parse(answered);
+                // An answer too large for a prompt waits for a request.
+                return has(reply, "r") ? send({op: "answer"}, false, true) : reply;
+            }
+            // The page can show no dialog now: the request below.
+        }
         var request = new Request();
-        request.open("POST", callUrl, !!async);
-        request.setRequestHeader("X-Tessivane-Call", encodeText(stringify(call)));
-        request.send();
+        apply(requestOpen, request, ["POST", callUrl, !!async]);
+        apply(requestHeader, request, ["X-Tessivane-Call", encodeText(text)]);
+        apply(requestSend, request, []);
         if (async)
             return null;
         if (request.status !== 200)
@@ -195,7 +221,8 @@
         var processWideObject = has(wire, "s") && wire.s;
         if (processWideObject && processWide.has(wire.h))
             return processWide.get(wire.h);
-        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)}));
+        var proxy = prelude.wrap(bridgeFor(wire.h, classes.get(wire.c) || {name: "Object", names: [], kinds: Object.create(null)},
+                                           processWideObject));
         if (processWideObject)
             processWide.set(wire.h, proxy);
         else if (finalizer)
@@ -203,15 +230,31 @@
         return proxy;
     }
 
+    // A process-wide object's property whose value is a process-wide object (the root's
+    // CopilotIpcClient, its Request) has that value for good: read from the host once.
+    function processWideValue(reply) {
+        var v = has(reply, "e") || !has(reply, "v") ? null : reply.v;
+        return v !== null && typeof v === "object" && has(v, "s") && !!v.s;
+    }
+
     // What the prelude's Proxy asks of one module object.
-    function bridgeFor(handle, type) {
+    function bridgeFor(handle, type, processWideObject) {
         var members = type.kinds;
+        var kept = processWideObject ? create(null) : null; // key → process-wide value
         return {
             handle: handle,
             className: function () { return type.name; },
             members: function () { return type.names.slice(); },
             kind: function (key) { return members[key] || 0; },
-            get: function (key) { return answer(send({op: "get", h: handle, k: key})); },
+            get: function (key) {
+                if (kept && kept[key] !== undefined)
+                    return kept[key];
+                var reply = send({op: "get", h: handle, k: key});
+                var value = answer(reply);
+                if (kept && processWideValue(reply))
+                    kept[key] = value;
+                return value;
+            },
             call: function (key, args) { return answer(send({op: "call", h: handle, k: key, a: encodeList(args)})); },
             set: function (key, value) {
                 // The module has no setters: a write reaches the object and changes nothing.
