@@ -210,12 +210,10 @@ declare namespace tessivane {
     interface HistoryArg { data: string; source?: string; }
 
     /**
-     * A copilot instance, made by createCopilot. From destroy on no callback or listener of
-     * the instance or its chat session is called again, not even for answers already on
-     * their way; one turn of the event loop later every method throws "empty inner". In a
-     * web view, as in the real host, host work runs between two of the page's calls, so that
-     * turn may have come by the very next statement. An argument that must be an object and
-     * is not throws "empty json obj".
+     * A copilot instance, made by createCopilot. From destroy on every method of the
+     * instance and of its chat session throws "empty inner" and nothing more is sent for
+     * them; no callback or listener of theirs is called again, not even for answers already
+     * on their way. An argument that must be an object and is not throws "empty json obj".
      */
     interface Copilot {
         /** The instance's one chat session; a second call answers {success: false, message} instead. */
