@@ -231,8 +231,7 @@ bool KChatSessionHandle::acceptsAnswer(const QString& name, const QString& taskI
                                        const mirelo::VIraduzuIpcResult& result, const QString& expectedTaskId,
                                        const char* expectedField) const
 {
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    ailog::info(name, {prefix(), L", taskId: ", taskId, L", result: ", ailog::json(result.values)});
     // Both answers need an established session; each must carry its own request's task id.
     QString errorText;
     if (taskId.isEmpty())

@@ -123,8 +123,7 @@ void VIraduzuHandle::onReportSessMsgHistoryCallback(const QString& taskId, const
 void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
 {
     const QString name = func("onGetSessMsgHistoryCallback");
-    ailog::info(name, QStringLiteral("%1, result: %2")
-                          .arg(ailog::copilotPrefix(m_copilotId), KJSApiUtil::convertQVariantMapToJsonString(result)));
+    ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", result: ", ailog::json(result)});
     if (m_getSessMsgHistoryJsCb.jsCallBackFunc.isEmptyOrNull()) {
         ailog::warning(name, QStringLiteral("%1, m_getSessMsgHistoryJsCb is empty").arg(ailog::copilotPrefix(m_copilotId)));
         return;

@@ -8,8 +8,8 @@
 #include <hostapp/klibraries.h>
 #include <hostapp/kpluginmanager.h>
 #include <orvlite/kjsapiutil.h>
-#include <orvlite/kxloggerlite.h>
 
+#include "host/kailog.h"
 #include "jsobject/kjsonvalue.h"
 
 namespace {
@@ -20,7 +20,7 @@ const QString kInitName = QStringLiteral("KCertificationHandle::init");
 // init reports under the loader's tag, in its own words.
 void initLog(const QString& line)
 {
-    KxLoggerLite::writeInfo(L"DErazeviVerezoModule", line.toStdWString());
+    ailog::infoUnder(L"DErazeviVerezoModule", line);
 }
 
 // The plug-in's answers carry booleans as VT_BOOL holding 1 or 0.
@@ -70,7 +70,7 @@ void KCertificationHandle::init()
     }
 
     KPluginManager* manager = KPluginManager::getInstance();
-    m_pluginObject = manager ? manager->getPluginInstanceObject(kPluginName) : nullptr;
+    setPluginObject(manager ? manager->getPluginInstanceObject(kPluginName) : nullptr);
     if (!manager)
         return;
     // The plug-in may register its instance object later, or replace it.
@@ -83,7 +83,55 @@ void KCertificationHandle::onPluginInstanceObjectRegisted(const QString& name)
     if (name.compare(kPluginName, Qt::CaseInsensitive) != 0)
         return;
     if (KPluginManager* manager = KPluginManager::getInstance())
-        m_pluginObject = manager->getPluginInstanceObject(kPluginName);
+        setPluginObject(manager->getPluginInstanceObject(kPluginName));
+}
+
+void KCertificationHandle::setPluginObject(QObject* object)
+{
+    if (object == m_pluginObject)
+        return;
+    m_pluginObject = object;
+    if (!object)
+        return;
+    // A plug-in may delete its object while the library stays loaded: the questions it
+    // took are then never answered, and the page must not wait for them for ever. On a
+    // later turn: not from inside the plug-in's destructor.
+    const quint64 generation = ++m_pluginGeneration;
+    connect(object, &QObject::destroyed, this, [this, generation] { failQuestionsOf(generation); },
+            Qt::QueuedConnection);
+}
+
+void KCertificationHandle::failQuestionsOf(quint64 generation)
+{
+    // Taken out first: a page callback that asks again must not disturb the walk.
+    QList<QPair<QString, PendingJsCallBack>> failed; // the answer's member, the callback
+    for (auto it = m_queryCallbacks.begin(); it != m_queryCallbacks.end();) {
+        if (it->generation == generation) {
+            failed.append({it.key().first == Question::AcceptedProtocol ? QStringLiteral("isAccepted")
+                                                                        : QStringLiteral("isCertification"),
+                           it->callback});
+            it = m_queryCallbacks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_widgetCallbacks.begin(); it != m_widgetCallbacks.end();) {
+        if (it->generation == generation) {
+            failed.append({QStringLiteral("isCertificationFinish"), it->callback});
+            it = m_widgetCallbacks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (!functionCallerAvailable())
+        return;
+    for (const auto& entry : qAsConst(failed)) {
+        KComPtr<KJSONValue> data(new KJSONValue);
+        data->setValue(entry.first, answerBool(false));
+        if (entry.first != QLatin1String("isCertificationFinish"))
+            data->setValue(QStringLiteral("result"), answerBool(false));
+        kjs::callJsFunction(entry.second.context, entry.second.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+    }
 }
 
 int KCertificationHandle::isAcceptedProtocol(kjs::Call& call)
@@ -144,7 +192,7 @@ int KCertificationHandle::ask(Question question, kjs::Call& call)
 
     const bool handedOver = invoked && !requestId.isEmpty();
     if (handedOver) {
-        const PendingJsCallBack entry = call.pendingCallback(callbackIndex);
+        const Waiting entry{call.pendingCallback(callbackIndex), m_pluginGeneration};
         if (question == Question::ProtocolWidget)
             m_widgetCallbacks.insert(requestId, entry);
         else
@@ -183,7 +231,7 @@ void KCertificationHandle::answerQuery(Question question, const QString& request
                    answerBool(answer));
     data->setValue(QStringLiteral("result"), answerBool(result));
     // Taken out before the call, so a page callback that asks again cannot disturb it.
-    const PendingJsCallBack entry = m_queryCallbacks.take(key);
+    const PendingJsCallBack entry = m_queryCallbacks.take(key).callback;
     kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
 }
 
@@ -193,8 +241,9 @@ void KCertificationHandle::onShowProtocolWidget(bool finished)
         return;
     KComPtr<KJSONValue> data(new KJSONValue);
     data->setValue(QStringLiteral("isCertificationFinish"), answerBool(finished));
-    QMap<QString, PendingJsCallBack> waiting;
+    QMap<QString, Waiting> waiting;
     waiting.swap(m_widgetCallbacks);
-    for (const PendingJsCallBack& entry : qAsConst(waiting))
-        kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+    for (const Waiting& entry : qAsConst(waiting))
+        kjs::callJsFunction(entry.callback.context, entry.callback.jsCallBackFunc,
+                            {KJSVariant::fromUnknown(data.get())});
 }

@@ -40,6 +40,17 @@ private:
     int ask(Question question, kjs::Call& call);
     void answerQuery(Question question, const QString& requestId, bool answer, bool result);
     bool isFromPlugin() const;
+    void setPluginObject(QObject* object);
+    // One answer per question asked of the plug-in's object of that generation, which is
+    // gone: all "no" with a failed result.
+    void failQuestionsOf(quint64 generation);
+
+    // A question waiting for the plug-in's answer, and which of its objects was asked.
+    struct Waiting
+    {
+        PendingJsCallBack callback;
+        quint64 generation = 0;
+    };
 
     // The plug-in numbers each kind of question on its own, so an agreement and a
     // certification question may share an id.
@@ -47,6 +58,8 @@ private:
 
     bool m_initialized = false;
     QPointer<QObject> m_pluginObject;
-    QMap<QueryKey, PendingJsCallBack> m_queryCallbacks;
-    QMap<QString, PendingJsCallBack> m_widgetCallbacks;
+    // Counts the plug-in's objects as they come (replaced, or gone and registered again).
+    quint64 m_pluginGeneration = 0;
+    QMap<QueryKey, Waiting> m_queryCallbacks;
+    QMap<QString, Waiting> m_widgetCallbacks;
 };

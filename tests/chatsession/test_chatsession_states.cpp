@@ -404,18 +404,28 @@ TEST_F(ChatSessionTest, DestroyingAnOpenSessionClosesIt)
     ASSERT_EQ(establish().status, 0);
     service().clearRequests();
     QPointer<KChatSessionHandle> handle = chatHandle();
+    const auto answersAsGone = [&](const char* when) {
+        for (const KJSMember& m : KJObjChatSession::members()) {
+            const QString method = QString::fromWCharArray(m.name);
+            CallResult r = call(session, method, {json({{QStringLiteral("data"), QStringLiteral("{}")}}), function(1)});
+            EXPECT_EQ(r.status, 1) << when << " " << method.toStdString();
+            EXPECT_EQ(r.errorText(), QStringLiteral("empty inner")) << when << " " << method.toStdString();
+            EXPECT_TRUE(r.untouched()) << when << " " << method.toStdString();
+        }
+    };
     call(copilot, QStringLiteral("destroy"));
+    // The handle lives until the loop turns; the session already answers as gone, and
+    // nothing goes out for it but the close its proxy sends when deleted.
+    ASSERT_FALSE(handle.isNull());
+    answersAsGone("ending");
+    EXPECT_TRUE(service().requests().isEmpty());
     drainEvents();
     EXPECT_TRUE(handle.isNull());
     const auto closes = requests("close_session");
     ASSERT_EQ(closes.size(), 1);
     EXPECT_FALSE(closes[0].hasReceiver);
-    for (const KJSMember& m : KJObjChatSession::members()) {
-        CallResult r = call(session, QString::fromWCharArray(m.name), {json({}), function(1)});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.errorText(), QStringLiteral("empty inner"));
-        EXPECT_TRUE(r.untouched());
-    }
+    EXPECT_EQ(service().requests().size(), 1);
+    answersAsGone("deleted");
 }
 
 TEST_F(ChatSessionTest, AnswersQueuedWhenTheCopilotIsDestroyedReachNobody)

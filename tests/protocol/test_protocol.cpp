@@ -112,6 +112,8 @@ protected:
         // Widget callbacks left by a test must not be answered in the next one.
         core().offerFunctionCaller = true;
         invokeWidgetAnswer(false);
+        // Questions left unanswered fail when their object goes: here, not in the next test.
+        mardenvox::releaseInstance();
         ModuleTest::TearDown();
     }
 
@@ -315,6 +317,32 @@ TEST_F(ProtocolTest, QueryAnswersReachTheExactCallbackInItsContext)
         ASSERT_TRUE(invokeQueryAnswer(slot, requestId, true, true));
         EXPECT_EQ(core().calls.size(), 1u);
     }
+}
+
+TEST_F(ProtocolTest, QuestionsWaitingWhenThePluginObjectGoesFailOnceAndOnlyThoseItTook)
+{
+    ASSERT_TRUE(mardenvox::setScenario(R"({"protocol": {"answer": false}, "certification": {"answer": false}})"));
+    EXPECT_EQ(isAccepted(QStringLiteral("privacy"), 61).map(), handedOver(true));
+    mardenvox::releaseInstance();
+    // A new object takes the next question before the old one's end is handled.
+    ASSERT_TRUE(mardenvox::registerInstance());
+    EXPECT_EQ(isCertified(62).map(), handedOver(true));
+    drainEvents();
+    ASSERT_EQ(core().calls.size(), 1u);
+    EXPECT_EQ(functionId(core().calls.front().function), 61);
+    EXPECT_EQ(answerOf(core().calls.front()),
+              (QVariantMap{{QStringLiteral("isAccepted"), false}, {QStringLiteral("result"), false}}));
+
+    mardenvox::releaseInstance();
+    drainEvents();
+    ASSERT_EQ(core().calls.size(), 2u);
+    EXPECT_EQ(functionId(core().calls.back().function), 62);
+    EXPECT_EQ(answerOf(core().calls.back()),
+              (QVariantMap{{QStringLiteral("isCertification"), false}, {QStringLiteral("result"), false}}));
+    // Nothing is waiting any more: no further answer.
+    ASSERT_TRUE(mardenvox::registerInstance());
+    drainEvents();
+    EXPECT_EQ(core().calls.size(), 2u);
 }
 
 TEST_F(ProtocolTest, AnswerForAKnownIdIsDeliveredOnceAndUnknownIdsAreIgnored)

@@ -11,9 +11,13 @@ var settleMs = 10000;         // what is still due after this long counts as los
 var started = Date.now();
 var stats = {rounds: 0, requests: 0, answers: 0, lost: 0, doubled: 0, late: 0};
 var faults = {};              // "late question" etc. -> count, for the report
-// key -> {what, gone, at, parts}. A Map: an object whose keys come and go without end
-// keeps growing inside the engine (new shapes, or array storage up to the highest index).
-var waiting = new Map();
+// The entries still awaiting their last part, {what, gone, at, parts, index, finished}, in
+// an array that only grows to the most awaited at once: an entry leaves by swapping the
+// last one into its place. Not a Map: Qt 5.15.8's engine reads past its table in
+// Map.prototype.delete, which AddressSanitizer stops the soak for. Not an object keyed by
+// a counter either: one whose keys come and go without end keeps growing inside the engine
+// (new shapes, or array storage up to the highest index).
+var waiting = [];
 var nextKey = 0;
 var seed = 12345;
 
@@ -29,13 +33,24 @@ function fault(kind, what) {
     faults[name] = (faults[name] || 0) + 1;
 }
 
+function drop(entry) {
+    if (entry.index < 0)
+        return;
+    var last = waiting.pop();
+    if (last !== entry) {
+        waiting[entry.index] = last;
+        last.index = entry.index;
+    }
+    entry.index = -1;
+}
+
 function expect(what, gone) {
-    var key = nextKey++;
-    var entry = {what: what, gone: gone, at: Date.now(), parts: 0};
-    waiting.set(key, entry);
+    nextKey++;
+    var entry = {what: what, gone: gone, at: Date.now(), parts: 0, index: waiting.length, finished: false};
+    waiting.push(entry);
     stats.requests += 1;
     return function (last) {
-        if (!waiting.has(key)) {
+        if (entry.finished) {
             fault("doubled", what); // after the last part
             return;
         }
@@ -43,22 +58,25 @@ function expect(what, gone) {
         stats.answers += 1;
         if (entry.gone())
             fault("late", what);
-        if (last)
-            waiting.delete(key);
+        if (last) {
+            entry.finished = true;
+            drop(entry);
+        }
     };
 }
 
 // Entries of destroyed objects are dropped: nothing is due to them any more.
 function sweep(final) {
     var now = Date.now();
-    waiting.forEach(function (entry, key) {
+    for (var i = waiting.length - 1; i >= 0; --i) {
+        var entry = waiting[i];
         if (entry.gone()) {
-            waiting.delete(key);
+            drop(entry);
         } else if (final || now - entry.at > settleMs) {
             fault("lost", entry.what);
-            waiting.delete(key);
+            drop(entry);
         }
-    });
+    }
 }
 
 function later(fn) {
@@ -73,11 +91,12 @@ function copilotRound(done) {
     var destroyed = false;
     function gone() { return destroyed; }
     function destroy() {
+        // Once: a round ends one time, whichever of its paths comes first.
         if (!destroyed) {
             destroyed = true;
             copilot.destroy();
+            later(done);
         }
-        later(done);
     }
     if (destroyAt === 0)
         return destroy();
@@ -125,8 +144,8 @@ function sessionRound(done) {
         if (!destroyed) {
             destroyed = true;
             session.destroy();
+            later(done);
         }
-        later(done);
     }
     if (destroyAt === 0)
         return destroy();

@@ -1,6 +1,10 @@
 #include "kscenario.h"
 
 #include <QJsonArray>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
 
 #include <hostapp/kcopilotmanagerstub.h>
 
@@ -38,6 +42,7 @@ KSchema::Members KScenario::copilotManagerSection()
         {QStringLiteral("session_type"), KSchema::integer()},
         {QStringLiteral("session_scenes"), KSchema::arrayOf(scene)},
         {QStringLiteral("client_types"), KSchema::arrayOf(KSchema::integer())},
+        {QStringLiteral("vanish_after_ms"), KSchema::integer()},
     });
     return {{QStringLiteral("copilot_manager"), KSchema::either({KSchema::exactly(false), manager})}};
 }
@@ -78,48 +83,64 @@ void KScenario::setUpCopilotManager(const QJsonValue& section)
         m->setClientTypes(codes);
     }
     m->install();
+    // A host that deletes its copilot manager mid-run (it uninstalls itself as it goes).
+    if (s.contains(QStringLiteral("vanish_after_ms")))
+        QTimer::singleShot(qMax(0, s.value(QStringLiteral("vanish_after_ms")).toInt()), m, [this] {
+            m_copilotManager.release()->deleteLater();
+        });
 
-    const QString p = QStringLiteral("copilotManager.");
-    add(p + QStringLiteral("calls"), [m](const QVariantList& a, QString*) {
+    // The controls answer an error once the manager is gone.
+    const QPointer<KCopilotManagerStub> alive(m);
+    const auto control = [this, alive](const QString& name,
+                                       std::function<QVariant(KCopilotManagerStub*, const QVariantList&)> fn) {
+        add(QStringLiteral("copilotManager.") + name, [alive, fn](const QVariantList& a, QString* error) {
+            if (!alive) {
+                *error = QStringLiteral("the copilot manager is gone");
+                return QVariant();
+            }
+            return fn(alive.data(), a);
+        });
+    };
+    control(QStringLiteral("calls"), [](KCopilotManagerStub* m, const QVariantList& a) {
         return callList(a.isEmpty() ? m->calls() : m->callsOf(argText(a, 0)));
     });
-    add(p + QStringLiteral("clearCalls"), [m](const QVariantList&, QString*) {
+    control(QStringLiteral("clearCalls"), [](KCopilotManagerStub* m, const QVariantList&) {
         m->clearCalls();
         return QVariant();
     });
-    add(p + QStringLiteral("liveCopilots"), [m](const QVariantList&, QString*) { return m->liveCopilots(); });
-    add(p + QStringLiteral("sendEvent"), [m](const QVariantList& a, QString*) {
+    control(QStringLiteral("liveCopilots"), [](KCopilotManagerStub* m, const QVariantList&) { return m->liveCopilots(); });
+    control(QStringLiteral("sendEvent"), [](KCopilotManagerStub* m, const QVariantList& a) {
         QVariant answer;
         const bool sent = m->sendEvent(argText(a, 0), argText(a, 1), argMap(a, 2), &answer);
         return QVariant(QVariantMap{{QStringLiteral("sent"), sent}, {QStringLiteral("answer"), answer}});
     });
-    add(p + QStringLiteral("changeScene"),
-        [m](const QVariantList& a, QString*) { return m->changeScene(argText(a, 0), argMap(a, 1)); });
-    add(p + QStringLiteral("changeQuote"),
-        [m](const QVariantList& a, QString*) { return m->changeQuote(argText(a, 0), argMap(a, 1)); });
-    add(p + QStringLiteral("answerQuestion"),
-        [m](const QVariantList& a, QString*) { return m->answerQuestion(argText(a, 0), argMap(a, 1)); });
-    add(p + QStringLiteral("answerBubble"),
-        [m](const QVariantList& a, QString*) { return m->answerBubble(argText(a, 0), argMap(a, 1)); });
-    add(p + QStringLiteral("answerSessMsgHistory"),
-        [m](const QVariantList& a, QString*) { return m->answerSessMsgHistory(argText(a, 0), argMap(a, 1)); });
-    add(p + QStringLiteral("dispatchEvent"), [m](const QVariantList& a, QString*) {
+    control(QStringLiteral("changeScene"),
+        [](KCopilotManagerStub* m, const QVariantList& a) { return m->changeScene(argText(a, 0), argMap(a, 1)); });
+    control(QStringLiteral("changeQuote"),
+        [](KCopilotManagerStub* m, const QVariantList& a) { return m->changeQuote(argText(a, 0), argMap(a, 1)); });
+    control(QStringLiteral("answerQuestion"),
+        [](KCopilotManagerStub* m, const QVariantList& a) { return m->answerQuestion(argText(a, 0), argMap(a, 1)); });
+    control(QStringLiteral("answerBubble"),
+        [](KCopilotManagerStub* m, const QVariantList& a) { return m->answerBubble(argText(a, 0), argMap(a, 1)); });
+    control(QStringLiteral("answerSessMsgHistory"),
+        [](KCopilotManagerStub* m, const QVariantList& a) { return m->answerSessMsgHistory(argText(a, 0), argMap(a, 1)); });
+    control(QStringLiteral("dispatchEvent"), [](KCopilotManagerStub* m, const QVariantList& a) {
         m->dispatchEvent(argText(a, 0), a.value(1));
         return QVariant();
     });
-    add(p + QStringLiteral("setAutoAnswer"), [m](const QVariantList& a, QString*) {
+    control(QStringLiteral("setAutoAnswer"), [](KCopilotManagerStub* m, const QVariantList& a) {
         m->setAutoAnswer(a.value(0).toBool());
         return QVariant();
     });
-    add(p + QStringLiteral("setQuestionReplyCount"), [m](const QVariantList& a, QString*) {
+    control(QStringLiteral("setQuestionReplyCount"), [](KCopilotManagerStub* m, const QVariantList& a) {
         m->setQuestionReplyCount(a.value(0).toInt());
         return QVariant();
     });
-    add(p + QStringLiteral("switchOff"), [m](const QVariantList&, QString*) {
+    control(QStringLiteral("switchOff"), [](KCopilotManagerStub* m, const QVariantList&) {
         m->switchOff();
         return QVariant();
     });
-    add(p + QStringLiteral("install"), [m](const QVariantList&, QString*) {
+    control(QStringLiteral("install"), [](KCopilotManagerStub* m, const QVariantList&) {
         m->install();
         return QVariant();
     });

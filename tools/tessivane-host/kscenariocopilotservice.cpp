@@ -2,6 +2,8 @@
 
 #include <sornavel/sornavelcontrol.h>
 
+#include "ipcapi/kipcmethodtable.h"
+
 #include "kscenariosupport.h"
 
 using namespace kscenario;
@@ -17,9 +19,25 @@ KSchema::Members KScenario::copilotServiceSection()
                                             {QStringLiteral("error_message"), KSchema::string()},
                                             {QStringLiteral("msg_finished"), KSchema::boolean()}})
                                .open(); // other entries reach the answer unchanged
+    // Faults the service commits on command: per method, and factories that answer null.
+    std::vector<KSchema> kinds;
+    for (const char* kind : {"silent", "error", "double", "reorder", "unknown_task", "after_destroy"})
+        kinds.push_back(KSchema::exactly(QString::fromLatin1(kind)));
+    std::vector<KSchema> channels;
+    for (const char* channel : {"session", "request", "msg_history", "instruction_center"})
+        channels.push_back(KSchema::exactly(QString::fromLatin1(channel)));
+    const KSchema fault = KSchema::object({{QStringLiteral("fault"), KSchema::either(kinds)},
+                                           {QStringLiteral("after"), KSchema::integer()},
+                                           {QStringLiteral("every"), KSchema::integer()},
+                                           {QStringLiteral("error_code"), KSchema::string()},
+                                           {QStringLiteral("error_message"), KSchema::string()}});
+    const KSchema faults = KSchema::object({{QStringLiteral("methods"), KSchema::mapOf(fault)},
+                                            {QStringLiteral("null_channels"),
+                                             KSchema::arrayOf(KSchema::either(channels))}});
     const KSchema service = KSchema::object({{QStringLiteral("methods"), KSchema::mapOf(KSchema::arrayOf(answer))},
                                              {QStringLiteral("common_config"), KSchema::mapOf(KSchema::any())},
-                                             {QStringLiteral("scene_config"), KSchema::mapOf(KSchema::any())}});
+                                             {QStringLiteral("scene_config"), KSchema::mapOf(KSchema::any())},
+                                             {QStringLiteral("faults"), faults}});
     return {{QStringLiteral("copilot_service"), service}};
 }
 
@@ -79,5 +97,16 @@ bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
     });
     add(QStringLiteral("copilotService.liveChannels"),
         [&service](const QVariantList&, QString*) { return QVariant(service.liveChannels()); });
+    // What each page method sends (ipcMethod null: the action the page gives).
+    add(QStringLiteral("copilotService.ipcMethods"), [](const QVariantList&, QString*) {
+        QVariantList out;
+        for (const ipcmethods::Row& row : ipcmethods::kRows)
+            out.append(QVariantMap{{QStringLiteral("family"), QLatin1String(row.family)},
+                                   {QStringLiteral("method"), QLatin1String(row.method)},
+                                   {QStringLiteral("ipcMethod"), row.ipcMethod ? QVariant(QLatin1String(row.ipcMethod))
+                                                                              : QVariant::fromValue(nullptr)},
+                                   {QStringLiteral("channel"), QLatin1String(row.channel)}});
+        return QVariant(out);
+    });
     return true;
 }

@@ -1,6 +1,8 @@
 #include "kscenario.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QLibrary>
 
 #include <hostapp/klibraries.h>
@@ -27,7 +29,8 @@ KSchema::Members KScenario::pluginsSection()
     const KSchema entry = KSchema::object({{QStringLiteral("protocol"), protocol},
                                            {QStringLiteral("protocols"), KSchema::mapOf(protocol)},
                                            {QStringLiteral("certification"), with("isCertification")},
-                                           {QStringLiteral("widget"), with("isCertificationFinish")}});
+                                           {QStringLiteral("widget"), with("isCertificationFinish")},
+                                           {QStringLiteral("vanish_after_ms"), KSchema::integer()}});
     return {{QStringLiteral("plugins"), KSchema::mapOf(KSchema::mapOf(KSchema::any()))},
             {QStringLiteral("mardenvox"), entry}};
 }
@@ -61,6 +64,11 @@ void KScenario::setUpPlugins(const QJsonObject& scenario)
         return;
     setScenario(QJsonDocument(entry.toObject()).toJson(QJsonDocument::Compact).constData());
     KPluginManager* manager = m_pluginManager.get();
+    // A plug-in that deletes its instance object mid-run; its library stays loaded.
+    const QJsonValue vanish = entry.toObject().value(QStringLiteral("vanish_after_ms"));
+    auto release = reinterpret_cast<MardenvoxReleaseInstanceFunc>(library->resolve("MardenvoxReleaseInstance"));
+    if (vanish.isDouble() && release && QCoreApplication::instance())
+        QTimer::singleShot(qMax(0, vanish.toInt()), QCoreApplication::instance(), [release] { release(); });
     add(QStringLiteral("plugin.setScenario"), [setScenario](const QVariantList& a, QString* error) {
         if (setScenario(QJsonDocument(argObject(a, 0)).toJson(QJsonDocument::Compact).constData()) != 0)
             *error = QStringLiteral("the plug-in refused the scenario");

@@ -1,5 +1,6 @@
 #include "sornavelchannels_p.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaMethod>
@@ -38,11 +39,12 @@ bool failed(const mirelo::VIraduzuIpcResult& result)
 
 } // namespace
 
-void ChannelState::post(std::function<void()> fn)
+bool ChannelState::post(std::function<void()> fn)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (alive)
         QMetaObject::invokeMethod(mailbox, std::move(fn), Qt::QueuedConnection);
+    return alive;
 }
 
 bool ChannelState::accepts(const Delivery& delivery)
@@ -150,23 +152,32 @@ void ChannelBase::answered(const QString&, const mirelo::VIraduzuIpcResult&) {}
 
 void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
                           const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
-                          quint64 serial)
+                          quint64 serial, Route route)
 {
-    state->post([state, channel, delivery, result, serial]() {
+    const QString taskId = route == Route::Stray ? newTaskId() : delivery->taskId;
+    auto job = [state, channel, delivery, result, serial, route, taskId]() {
         // On the channel's thread: the channel is alive exactly while its state says so.
-        if (state->accepts(*delivery)) {
-            channel->answered(delivery->method, result);
+        const bool accepted = state->accepts(*delivery);
+        if (accepted || route == Route::Outliving) {
+            if (accepted && route != Route::Stray)
+                channel->answered(delivery->method, result);
             QObject* receiver = delivery->receiver.data();
             if (receiver && delivery->slot.isValid()) {
                 ++state->delivering;
-                invokeSlot(receiver, delivery->slot, delivery->taskId, result);
+                invokeSlot(receiver, delivery->slot, taskId, result);
                 --state->delivering;
             }
         }
         // Owed until here: what the receiver does with it (a page's callback sending the
         // next request) has happened by now. A gone channel's requests went with it.
-        Service::instance().d_func()->answered(serial);
-    });
+        if (serial)
+            Service::instance().d_func()->answered(serial);
+    };
+    if (!state->post(job) && route == Route::Outliving) {
+        // The channel is gone: the answer goes by the application instead.
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, std::move(job), Qt::QueuedConnection);
+    }
 }
 
 ICopilotChatSession* SessionChannel::chatSession()

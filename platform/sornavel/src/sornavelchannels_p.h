@@ -43,8 +43,8 @@ struct ChannelState
     QObject* mailbox = nullptr;
     std::atomic<int> delivering{0};
 
-    // Queues fn on the channel's thread unless the channel is gone.
-    void post(std::function<void()> fn);
+    // Queues fn on the channel's thread unless the channel is gone (then false).
+    bool post(std::function<void()> fn);
     bool accepts(const Delivery& delivery);
 };
 
@@ -67,11 +67,17 @@ public:
     // Runs on the channel's thread for every answer, before the receiver sees it.
     virtual void answered(const QString& method, const mirelo::VIraduzuIpcResult& result);
 
+    // How an answer travels: through its channel (dropped once the channel, the task or its
+    // generation is gone); as a stray under a task id never given out (straight to the
+    // receiver); or on past its channel's destruction to a receiver still alive.
+    enum class Route { Channel, Stray, Outliving };
+
     // Hands one produced answer of the request of that serial to the channel's thread; the
-    // request counts it as answered once it has run there.
+    // request counts it as answered once it has run there (serial 0: an answer the request
+    // does not wait for).
     static void deliver(const std::shared_ptr<ChannelState>& state, ChannelBase* channel,
                         const std::shared_ptr<const Delivery>& delivery, const mirelo::VIraduzuIpcResult& result,
-                        quint64 serial);
+                        quint64 serial, Route route = Route::Channel);
 
 private:
     // The receiver's slot for answers, invalid when it has none (its answers are then

@@ -29,6 +29,9 @@ struct PlannedAnswer
     int index = 0;
     QString text;
     bool finished = true;
+    // Faults: how the answer reaches the page, and whether it is one the request waits for.
+    ChannelBase::Route route = ChannelBase::Route::Channel;
+    bool counted = true;
 };
 
 const QStringList kStreamPieces = {QStringLiteral("Hello"), QStringLiteral(", "), QStringLiteral("world.")};
@@ -113,6 +116,71 @@ QVariantMap produce(const PlannedAnswer& answer, const Delivery& delivery)
     return values;
 }
 
+// The plan as the fault changes it; *expected: how many answers the request then waits for
+// (a silent request keeps waiting for those that never come).
+void applyFault(const Fault& fault, QList<PlannedAnswer>* plan, int* expected)
+{
+    *expected = plan->size();
+    switch (fault.kind) {
+    case Fault::Silent:
+        if (fault.after < plan->size())
+            plan->erase(plan->begin() + fault.after, plan->end());
+        return;
+    case Fault::Error: {
+        PlannedAnswer error;
+        error.kind = PlannedAnswer::Scripted;
+        error.delayMs = fault.after < plan->size() ? plan->at(fault.after).delayMs : 0;
+        error.values = {{QStringLiteral("error_code"), fault.errorCode},
+                        {QStringLiteral("error_message"), fault.errorMessage},
+                        {QStringLiteral("msg_finished"), true}};
+        if (fault.after < plan->size())
+            plan->erase(plan->begin() + fault.after, plan->end());
+        plan->append(error);
+        *expected = plan->size();
+        return;
+    }
+    case Fault::Double: {
+        QList<PlannedAnswer> doubled;
+        for (const PlannedAnswer& answer : qAsConst(*plan)) {
+            doubled.append(answer);
+            PlannedAnswer again = answer;
+            again.delayMs = 0;
+            doubled.append(again);
+        }
+        *plan = doubled;
+        *expected = plan->size();
+        return;
+    }
+    case Fault::Reorder: {
+        // The contents reversed, the pace kept.
+        QList<PlannedAnswer> reversed(*plan);
+        std::reverse(reversed.begin(), reversed.end());
+        for (int i = 0; i < plan->size(); ++i)
+            reversed[i].delayMs = plan->at(i).delayMs;
+        *plan = reversed;
+        return;
+    }
+    case Fault::UnknownTask: {
+        QList<PlannedAnswer> withStrays;
+        for (const PlannedAnswer& answer : qAsConst(*plan)) {
+            PlannedAnswer stray = answer;
+            stray.route = ChannelBase::Route::Stray;
+            stray.counted = false;
+            withStrays.append(stray);
+            PlannedAnswer real = answer;
+            real.delayMs = 0;
+            withStrays.append(real);
+        }
+        *plan = withStrays;
+        return;
+    }
+    case Fault::AfterDestroy:
+        for (PlannedAnswer& answer : *plan)
+            answer.route = ChannelBase::Route::Outliving;
+        return;
+    }
+}
+
 ServicePrivate* g_live = nullptr;
 
 void stopWithApplication()
@@ -157,9 +225,16 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
 {
     QList<PlannedAnswer> plan;
     bool isScripted = false;
+    Fault fault;
+    bool faulted = false;
     {
         QMutexLocker lock(&mutex);
         received.append(request);
+        const auto planned = scenario.faults.constFind(request.method);
+        if (planned != scenario.faults.constEnd()) {
+            fault = *planned;
+            faulted = ++faultCounts[request.method] % fault.every == 0;
+        }
         const auto scripted = scenario.methods.constFind(request.method);
         isScripted = scripted != scenario.methods.constEnd();
         if (isScripted) {
@@ -174,13 +249,16 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
     }
     if (!isScripted)
         plan = builtInPlan(request.method);
+    int expected = plan.size();
+    if (faulted)
+        applyFault(fault, &plan, &expected);
     if (stopped)
         return;
     quint64 serial = 0;
     {
         QMutexLocker lock(&mutex);
         serial = nextSerial++;
-        outstanding.append({serial, request.method, int(plan.size()), int(plan.size()), channel});
+        outstanding.append({serial, request.method, expected, expected, channel});
     }
 
     // Delays add up: each answer comes its delay after the one before.
@@ -190,8 +268,9 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
         worker.post(due, [this, serial, state, channel, delivery, answer]() {
             mirelo::VIraduzuIpcResult result;
             result.values = produce(answer, *delivery);
-            ChannelBase::deliver(state, channel, delivery, result, serial);
-            produced(serial);
+            ChannelBase::deliver(state, channel, delivery, result, answer.counted ? serial : 0, answer.route);
+            if (answer.counted)
+                produced(serial);
         });
     }
 }
@@ -299,6 +378,7 @@ bool Service::loadScenario(const QJsonObject& json, QString* error)
         return false;
     QMutexLocker lock(&d->mutex);
     d->scenario = parsed;
+    d->faultCounts.clear();
     return true;
 }
 
@@ -326,6 +406,7 @@ void Service::resetScenario()
 {
     QMutexLocker lock(&d->mutex);
     d->scenario = Scenario();
+    d->faultCounts.clear();
 }
 
 QList<ReceivedRequest> Service::requests() const
@@ -376,24 +457,32 @@ int Service::liveChannels() const
     return d->channels.size();
 }
 
+bool ServicePrivate::refusesChannel(ChannelKind kind) const
+{
+    QMutexLocker lock(&mutex);
+    return scenario.nullChannels.contains(int(kind));
+}
+
 ICopilotSessionChannel* Service::createSessionChannel()
 {
-    return d->addChannel<SessionChannel>();
+    return d->refusesChannel(ChannelKind::Session) ? nullptr : d->addChannel<SessionChannel>();
 }
 
 ICopilotRequestChannel* Service::createRequestChannel()
 {
-    return d->addChannel<RequestChannel>();
+    return d->refusesChannel(ChannelKind::Request) ? nullptr : d->addChannel<RequestChannel>();
 }
 
 ICopilotChannel* Service::createMsgHistoryChannel()
 {
-    return d->addChannel<PlainChannel>(ChannelKind::MsgHistory);
+    return d->refusesChannel(ChannelKind::MsgHistory) ? nullptr : d->addChannel<PlainChannel>(ChannelKind::MsgHistory);
 }
 
 ICopilotChannel* Service::createInstructionCenterChannel()
 {
-    return d->addChannel<PlainChannel>(ChannelKind::InstructionCenter);
+    return d->refusesChannel(ChannelKind::InstructionCenter)
+               ? nullptr
+               : d->addChannel<PlainChannel>(ChannelKind::InstructionCenter);
 }
 
 void Service::destroyChannel(ICopilotChannel* channel)

@@ -32,6 +32,8 @@ public:
     template <typename T, typename... Args>
     T* addChannel(Args&&... args);
     void removeChannel(ICopilotChannel* channel);
+    // The scenario makes this kind's factory answer null.
+    bool refusesChannel(ChannelKind kind) const;
 
     // The application is going away: no more answers.
     void shutdown();
@@ -64,6 +66,8 @@ public:
     // in place, not one allocation each.
     QVector<Outstanding> outstanding;
     quint64 nextSerial = 1;
+    // Requests per method since the scenario was loaded, for faults that hit every n-th.
+    QHash<QString, int> faultCounts;
     std::atomic<bool> stopped{false};
     Worker worker;
 };

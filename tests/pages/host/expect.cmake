@@ -1,5 +1,6 @@
 # Runs PROGRAM with ARGS (through EMULATOR when the build is for another platform) and
-# checks its exit status and that its output contains PATTERN ("\n" in it a line break).
+# checks its exit status and that its output contains PATTERN ("\n" in it a line break)
+# and not ABSENT, when given.
 string(REPLACE "\\n" "\n" PATTERN "${PATTERN}")
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
@@ -9,5 +10,11 @@ endif()
 string(FIND "${all}" "${PATTERN}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "output lacks \"${PATTERN}\"\n${all}")
+endif()
+if(ABSENT)
+  string(FIND "${all}" "${ABSENT}" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "output has \"${ABSENT}\"\n${all}")
+  endif()
 endif()
 message(STATUS "${all}")

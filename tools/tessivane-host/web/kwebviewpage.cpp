@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -253,12 +254,33 @@ void KWebViewPage::onUncaught(const QString& message)
 
 void KWebViewPage::onTimeout()
 {
+    if (m_ended || !m_page)
+        return;
+    // The page runs in another process: one that does not answer a script of nothing in
+    // a moment is still running its own.
+    m_timeoutProbe = Probing;
+    QPointer<KWebViewPage> self(this);
+    m_page->evaluate(QStringLiteral("0"), [self](const QVariant&) {
+        if (self && self->m_timeoutProbe == Probing) {
+            self->m_timeoutProbe = Probed;
+            self->timedOut(false);
+        }
+    });
+    QTimer::singleShot(500, this, [this] {
+        if (m_timeoutProbe == Probing) {
+            m_timeoutProbe = Probed;
+            timedOut(true);
+        }
+    });
+}
+
+void KWebViewPage::timedOut(bool runningScript)
+{
     if (m_ended)
         return;
-    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
-    const QString pending = pendingWork();
-    if (!pending.isEmpty())
-        reason += QStringLiteral(", still pending: %1").arg(pending);
+    const QString reason = m_host->timeoutReason(
+        m_timeoutSeconds, runningScript,
+        m_host->pendingWork(runningScript ? 0 : m_timers, m_page ? m_page->queuedInvocations() : 0));
     if (m_testMode && m_page) {
         // The harness fails the running test and the rest; a page that does not even
         // run that any more ends without it.
