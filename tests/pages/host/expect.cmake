@@ -4,6 +4,8 @@
 string(REPLACE "\\n" "\n" PATTERN "${PATTERN}")
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
+# Windows programs end their lines with CR LF.
+string(REPLACE "\r" "" all "${all}")
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${STATUS}\n${all}")
 endif()
