@@ -4,10 +4,11 @@
 // refused throws an Error with the reason ("empty param", "empty json obj", ...); a call
 // that answers nothing returns undefined. Asynchronous answers call the page's callback
 // as callback(success, message, data), once or, for streamed answers, several times.
-// Turns: a callback runs after the page's running script, never inside it. In a web view,
-// as in the real host, host work and answers may run between two of the page's calls (an
-// answer finds the stored callback current then); on Qt's engine only once the script is
-// done, unless tessivane-host runs with --interleave (host.interleaves tells which).
+// Turns: an answer's callback runs after the page's running script, never inside it. In a
+// web view, as in the real host, host work and answers may run between two of the page's
+// calls (an answer finds the stored callback current then); on Qt's engine only once the
+// script is done, unless tessivane-host runs with --interleave (host.interleaves tells
+// which).
 // Which key ends a stream: data.msg_finished true (or data.error_code set) for the answers
 // of IPC requests (CopilotIpcClient, its families, chat sessions); is_end true for the
 // replies to a copilot's question (receiveQuestion, QuestionReply).
@@ -261,7 +262,9 @@ declare namespace tessivane {
      * A copilot instance, made by createCopilot. From destroy on every method of the
      * instance and of its chat session throws "empty inner" and nothing more is sent for
      * them; no callback or listener of theirs is called again, not even for answers already
-     * on their way. An argument that must be an object and is not throws "empty json obj".
+     * on their way (in a web view, as in the real host, host work and answers may run
+     * between two of the page's calls: see the turns at the top of this file). An argument
+     * that must be an object and is not throws "empty json obj".
      */
     interface Copilot {
         /** The instance's one chat session; a second call answers {success: false, message} instead. */
@@ -446,6 +449,8 @@ declare namespace tessivane {
             dispatchEvent(eventName: string, data?: any): void;
             setAutoAnswer(on: boolean): void;
             setQuestionReplyCount(count: number): void;
+            /** Replaces the "reply part N" texts: one part each, delay in ms after the part before. */
+            setQuestionReplies(parts: { content: string; delay?: number }[]): void;
             switchOff(): void;
             install(): void;
         };
@@ -477,6 +482,8 @@ declare namespace tessivane {
         };
         readonly dcInfo: { events(name?: string): { name: string; params: JsonObject }[] };
         readonly views: { list(): string[]; property(viewId: string, name: string): any };
+        /** With --trace only: the trace's lines so far. */
+        readonly trace?: { lines(): string[] };
     }
 }
 

@@ -194,8 +194,7 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
         sent.error = QStringLiteral("data param is empty");
     } else {
         const QString source = call.jsonText(QStringLiteral("source"));
-        ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
-                              .arg(prefix(), QStringLiteral("data"), data, QStringLiteral("source"), source));
+        ailog::info(name, {prefix(), L", data: ", data, L", source: ", source});
         const auto step = [&] {
             const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
                 JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,

@@ -38,9 +38,7 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
         return false;
     }
     *source = call.jsonText(QStringLiteral("source"));
-    ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
-                          .arg(ailog::copilotPrefix(m_copilotId), QStringLiteral("data"), *data,
-                               QStringLiteral("source"), *source));
+    ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", data: ", *data, L", source: ", *source});
     return true;
 }
 

@@ -335,6 +335,13 @@ TEST_F(ChatSessionTest, MessagesGoOutAndTheirAnswersStream)
             EXPECT_EQ(data.value(QStringLiteral("msg_finished")).toBool(), piece == 2);
         }
         EXPECT_TRUE(log.contains(prefix() + QStringLiteral(", taskId: %1, response is finished").arg(taskId)));
+        // Each answer's line shows the answer itself.
+        const QString received = prefix() + QStringLiteral(", taskId: %1, result: {").arg(taskId);
+        int shown = 0;
+        for (const QString& line : log.lines())
+            shown += line.contains(received) && line.contains(QLatin1String("\"msg_finished\":"))
+                     && line.contains(QLatin1String("piece"));
+        EXPECT_EQ(shown, 2);
     }
 }
 

@@ -307,12 +307,14 @@ TEST_F(IpcClientTest, AnswerDataThatIsNoObjectKeepsItsContent)
         {"msg_finished": false, "data": [1, "a", {"b": true}]},
         {"msg_finished": false, "data": "plain words"},
         {"msg_finished": false, "data": " {\"a\": "},
+        {"msg_finished": false, "data": "[1,"},
         {"msg_finished": false, "data": ""},
         {"msg_finished": true, "data": {"a": 1}}]}})");
     const QVariant expected[] = {
         QVariantList{1, QStringLiteral("a"), QVariantMap{{QStringLiteral("b"), true}}},
         QStringLiteral("plain words"),
         QStringLiteral(" {\"a\": "),
+        QStringLiteral("[1,"),
         QString(),
         QVariantMap{{QStringLiteral("a"), 1}},
     };
@@ -325,8 +327,9 @@ TEST_F(IpcClientTest, AnswerDataThatIsNoObjectKeepsItsContent)
     ASSERT_EQ(answers.size(), std::size(expected));
     for (size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ(answers[i].data.value(QStringLiteral("data")), expected[i]) << i;
-    // Only the text that opens like JSON and does not parse is worth a warning.
-    EXPECT_EQ(log.count(QStringLiteral("copilotutils::ipcResultData, warning: data is malformed json")), 1);
+    // Only the text that opens like JSON (an object or an array) and does not parse is
+    // worth a warning.
+    EXPECT_EQ(log.count(QStringLiteral("copilotutils::ipcResultData, warning: data is malformed json")), 2);
 }
 
 TEST_F(IpcClientTest, ErrorAnswerEndsTheRequestAndIsDelivered)

@@ -115,7 +115,6 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
         return;
     }
     QFile source(m_file);
-    source.open(QIODevice::ReadOnly);
     if (!m_testPage.isEmpty()) {
         reason = unreadable(m_testPage);
         if (!reason.isEmpty()) {
@@ -123,6 +122,10 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
             return;
         }
         // The tests run once the page's own scripts have.
+        if (!source.open(QIODevice::ReadOnly)) {
+            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(source.errorString()));
+            return;
+        }
         m_page->addScript(QFileInfo(m_file).fileName(), QString::fromUtf8(source.readAll()), true);
     }
     m_page->setRoot(root, m_host->rootMemberNames());
@@ -234,7 +237,9 @@ void KWebViewPage::onConsole(int level, const QString& message, const QString& s
     // The page's console lines come with their place; the browser's own get the place
     // of the page's file it names.
     const QString root = m_page ? m_page->origin() + QLatin1Char('/') : QString();
-    const QString file = !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8()) : QString();
+    const QString file =
+        !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8())
+                                                   : QString();
     print(level == 0 ? stdout : stderr,
           file.isEmpty() || line <= 0 ? message : QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message));
 }

@@ -69,7 +69,7 @@ void KQjsPage::enterModuleCall()
 {
     // Only between the page's own statements: inside a module call (a page function the
     // module runs meanwhile calling it again) the module is mid-operation.
-    if (m_interleaved && m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
+    if (m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
         m_hostWorkRunning = true;
         // Queued calls only: timers (the page's own among them) and deletions keep their turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -329,11 +329,19 @@ QString KQjsPage::currentPlace() const
     return m_engine ? pagePlace(m_engine->handle()->stackTrace()) : QString();
 }
 
+void KQjsPage::noteRefusal(const QString& message, const QString& place)
+{
+    m_refusalMessage = message;
+    m_refusalPlace = place;
+}
+
 QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) const
 {
     QString text;
     if (!m_engine || isErrorValue(m_engine, error)) {
         text = error.toString();
+        if (!m_refusalPlace.isEmpty() && error.property(QStringLiteral("message")).toString() == m_refusalMessage)
+            text += QStringLiteral(" (%1)").arg(m_refusalPlace);
     } else {
         const QJSValue json = m_engine->globalObject()
                                   .property(QStringLiteral("JSON"))
