@@ -479,7 +479,7 @@ declare namespace tessivane {
             questions(): any;
         };
         readonly dcInfo: { events(name?: string): { name: string; params: JsonObject }[] };
-        readonly views: { list(): string[]; property(viewId: string, name: string): any };
+        readonly views: { list(): string[]; property(viewId: string, name: string): any; platform(): string };
     }
 }
 
