@@ -98,6 +98,10 @@ int main(int argc, char** argv)
                                           QStringLiteral("FILE"));
         const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log file of the module (- for stderr)."),
                                      QStringLiteral("FILE"));
+        const QCommandLineOption trace(QStringLiteral("trace"),
+                                       QStringLiteral("Trace every page call into the module, request, answer, callback "
+                                                      "and event, one line each (- for stderr)."),
+                                       QStringLiteral("FILE"));
         const QCommandLineOption timeout(QStringLiteral("timeout"),
                                          QStringLiteral("Seconds a page may run (default 30, 0 none)."),
                                          QStringLiteral("SECONDS"), QStringLiteral("30"));
@@ -114,7 +118,7 @@ int main(int argc, char** argv)
                            "running script."));
         const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                                QStringLiteral("Also print the notices Qt and the web view print on every run."));
-        parser.addOptions({scenario, log, timeout, module, config, test, interleave, verboseOption});
+        parser.addOptions({scenario, log, trace, timeout, module, config, test, interleave, verboseOption});
 #ifdef TESSIVANE_HOST_WEB
         const QCommandLineOption web(QStringLiteral("web"),
                                      QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
@@ -149,6 +153,7 @@ int main(int argc, char** argv)
         options.pages = parser.positionalArguments();
         options.scenarioFile = parser.value(scenario);
         options.logFile = parser.value(log);
+        options.traceFile = parser.value(trace);
         options.modulePath = parser.value(module);
         options.testMode = parser.isSet(test);
         options.interleave = parser.isSet(interleave);
