@@ -87,12 +87,13 @@ int main(int argc, char** argv)
             "Exit status:\n"
             "  0    every page ended well (with --test: every test passed)\n"
             "  1    an uncaught exception (with --test: a test failed)\n"
-            "  2    a usage error, or a page, the scenario, the module or the log file\n"
-            "       that cannot be read, loaded or written (a page with a syntax error;\n"
-            "       with --test too)\n"
+            "  2    a usage error, or a page, the scenario, the module, the log or the\n"
+            "       trace file that cannot be read, loaded or written (a page with a\n"
+            "       syntax error, a scenario that does not fit; with --test too)\n"
             "  3    a page ran into its time-out\n"
             "  N    the code a page gave host.exit(N)\n"
-            "With several pages, the first page's non-zero status counts."));
+            "With several pages, the first page's non-zero status counts.\n\n"
+            "What a page sent and what came back: --trace - (README, \"When a page misbehaves\")."));
         const QCommandLineOption help = parser.addHelpOption();
         const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."),
                                           QStringLiteral("FILE"));
