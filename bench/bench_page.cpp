@@ -1,6 +1,7 @@
 // The rows of the performance table that a page sees, each beside its limit or its peer
 // in the same run: a synchronous member call, a property read, request round trips,
-// streamed parts, memory per pending request and one call with a large object.
+// streamed parts, memory per pending request, one call with a large object and calls
+// with a text of 1 KB, 100 KB and 10 MB in their argument.
 //
 // Every time is per operation (per part for streams). Under callgrind,
 // `--instructions=ROW/SIDE[:COUNT]` runs one side COUNT times with instrumentation on
@@ -22,6 +23,8 @@
 #  define BENCH_CALLGRIND 1
 #endif
 
+#include <hostapp/kcefviewmanager.h>
+#include <hostapp/kcopilotmanagerstub.h>
 #include <hostapp/kcoreapplication.h>
 #include <sornavel/sornavelcontrol.h>
 
@@ -37,6 +40,8 @@ using bench::Host;
 constexpr int kStreamParts = 100;
 constexpr int kLargeKeys = 16000;
 constexpr int kPendingRequests = 100000;
+// The web view every page of the bench is made for (bench::Host).
+constexpr char kViewId[] = "bench_view";
 
 QVariantMap largeMap()
 {
@@ -46,9 +51,15 @@ QVariantMap largeMap()
     return map;
 }
 
+[[noreturn]] void failed(const QString& what)
+{
+    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
+    std::exit(3);
+}
+
 // What the copilot service stand-in answers: preset lists stream, prompt lists never
 // come, everything else gets its single built-in answer.
-QJsonObject scenario()
+QJsonObject scenario(const QVariantMap& sceneConfig)
 {
     QJsonArray parts;
     for (int i = 0; i < kStreamParts; ++i)
@@ -57,13 +68,34 @@ QJsonObject scenario()
         {QStringLiteral("methods"),
          QJsonObject{{QStringLiteral("get_preset_q_list"), parts}, {QStringLiteral("get_prompt_tpl_list"), QJsonArray()}}},
         {QStringLiteral("common_config"), QJsonObject::fromVariantMap(commonConfig())},
-        {QStringLiteral("scene_config"), QJsonObject::fromVariantMap(largeMap())}};
+        {QStringLiteral("scene_config"), QJsonObject::fromVariantMap(sceneConfig)}};
+}
+
+// The scene configuration a row's calls are answered: rows that measure the argument
+// get a small one, so that the answer does not hide what the argument costs.
+void answerScenesWith(const QVariantMap& sceneConfig)
+{
+    QString error;
+    if (!sornavel::Service::instance().loadScenario(scenario(sceneConfig), &error))
+        failed(QStringLiteral("scenario refused: %1").arg(error));
 }
 
 // The module's presentation of a map result.
 QVariantMap answerOf(const QVariantMap& data)
 {
     return {{QStringLiteral("success"), true}, {QStringLiteral("message"), QString()}, {QStringLiteral("data"), data}};
+}
+
+// A scene sign carrying one text of `units` characters.
+QJSValue textObject(QJSEngine* engine, int units)
+{
+    QJSValue object = engine->newObject();
+    object.setProperty(QStringLiteral("copilotSceneSign"), QStringLiteral("writer"));
+    QString text(units, QChar('t'));
+    for (int i = 0; i < units; i += 64)
+        text[i] = QChar('a' + i / 64 % 26);
+    object.setProperty(QStringLiteral("text"), text);
+    return object;
 }
 
 QJSValue largeObject(QJSEngine* engine)
@@ -73,12 +105,6 @@ QJSValue largeObject(QJSEngine* engine)
     for (int i = 0; i < kLargeKeys; ++i)
         object.setProperty(QStringLiteral("key_%1").arg(i), QStringLiteral("value_%1").arg(i));
     return object;
-}
-
-[[noreturn]] void failed(const QString& what)
-{
-    std::fprintf(stderr, "bench: %s\n", qPrintable(what));
-    std::exit(3);
 }
 
 QJSValue call(const QJSValue& function, const QJSValueList& arguments)
@@ -120,16 +146,17 @@ SidePtr tessivane()
 {
     auto side = std::make_shared<Side>();
     side->page = Host::instance().modulePage();
-    side->workloads = Host::script(side->page, QStringLiteral("tessivane.js"), {side->completionObject()});
+    side->workloads =
+        Host::script(side->page, QStringLiteral("tessivane.js"), {side->completionObject(), QString::fromLatin1(kViewId)});
     return side;
 }
 
-SidePtr limit()
+SidePtr limit(const QVariantMap& sceneAnswer)
 {
     auto side = std::make_shared<Side>();
     side->page = Host::instance().plainPage();
     side->limit = std::make_unique<bench::KLimitClient>(
-        new bench::KLimitRequest(answerOf(commonConfig()), answerOf(largeMap())));
+        new bench::KLimitRequest(answerOf(commonConfig()), answerOf(sceneAnswer)));
     QQmlEngine::setObjectOwnership(side->limit.get(), QQmlEngine::CppOwnership);
     QQmlEngine::setObjectOwnership(side->limit->request(), QQmlEngine::CppOwnership);
     QJSEngine* engine = side->page->engine();
@@ -137,6 +164,11 @@ SidePtr limit()
     engine->globalObject().setProperty(QStringLiteral("LimitIpcClient"), client);
     side->workloads = Host::script(side->page, QStringLiteral("limit.js"), {client});
     return side;
+}
+
+SidePtr limit()
+{
+    return limit(largeMap());
 }
 
 SidePtr peer()
@@ -202,14 +234,85 @@ std::function<void(int)> streams(SidePtr side)
     };
 }
 
-std::function<void(int)> largeCalls(SidePtr side)
+std::function<void(int)> callsWith(SidePtr side, const QJSValue& object, int expectedKeys)
 {
     const QJSValue function = side->workload("bigCall");
-    const QJSValue object = largeObject(side->page->engine());
-    expectAnswer(side, call(function, {object}), kLargeKeys);
+    expectAnswer(side, call(function, {object}), expectedKeys);
     return [side, function, object](int n) {
         for (int i = 0; i < n; ++i)
             call(function, {object});
+    };
+}
+
+std::function<void(int)> largeCalls(SidePtr side)
+{
+    answerScenesWith(largeMap());
+    return callsWith(side, largeObject(side->page->engine()), kLargeKeys);
+}
+
+// getCopilotSceneConfig with a text of `units` characters in its scene sign, answered
+// the five keys of the common configuration on both sides.
+std::function<void(int)> textCalls(SidePtr side, int units)
+{
+    answerScenesWith(commonConfig());
+    return callsWith(side, textObject(side->page->engine(), units), commonConfig().size());
+}
+
+constexpr int kKilo = 1024;
+
+// The host's copilot manager stand-in and a web view for the pages' copilots to bind to,
+// set up on first use; they live as long as the application.
+KCopilotManagerStub& copilotHost()
+{
+    static KCopilotManagerStub* manager = [] {
+        KCoreApplication* app = KCoreApplication::coreInstance();
+        auto* views = new KCefViewManager(app);
+        views->createWebview(QString::fromLatin1(kViewId), QStringLiteral("bench_doc"));
+        app->setWebviewManager(views);
+        auto* stub = new KCopilotManagerStub(app);
+        app->setCopilotManager(stub);
+        return stub;
+    }();
+    return *manager;
+}
+
+// The deferred deletions of destroyed copilots, done.
+void drainEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A page keeping `live` copilots on the view; destroys them when the row is done.
+struct LiveCopilots
+{
+    explicit LiveCopilots(int live) : side(tessivane())
+    {
+        copilotHost();
+        call(side->workload("keepCopilots"), {live});
+        drainEvents();
+        copilotHost().clearCalls(); // the stand-in's test record is no part of a copilot
+    }
+    ~LiveCopilots()
+    {
+        call(side->workload("dropCopilots"), {});
+        drainEvents();
+        copilotHost().clearCalls();
+    }
+    SidePtr side;
+};
+
+// One operation: a copilot created on the view and destroyed, its deletion included, while
+// `live` others live. The manager stand-in's record of calls (its test record) is emptied
+// after each run.
+std::function<void(int)> copilotChurn(int live)
+{
+    auto copilots = std::make_shared<LiveCopilots>(live);
+    const QJSValue churn = copilots->side->workload("churnCopilots");
+    return [copilots, churn](int n) {
+        call(churn, {n});
+        drainEvents();
+        copilotHost().clearCalls();
     };
 }
 
@@ -224,6 +327,15 @@ const int kRegistered[] = {
     bench::registerWorkload("stream_part/peer", kStreamParts, [] { return streams(peer()); }),
     bench::registerWorkload("object16k/tessivane", 1, [] { return largeCalls(tessivane()); }),
     bench::registerWorkload("object16k/limit", 1, [] { return largeCalls(limit()); }),
+    bench::registerWorkload("copilot/live100", 100, [] { return copilotChurn(100); }),
+    bench::registerWorkload("copilot/live1000", 100, [] { return copilotChurn(1000); }),
+    bench::registerWorkload("copilot/live10000", 100, [] { return copilotChurn(10000); }),
+    bench::registerWorkload("text1k/tessivane", 100, [] { return textCalls(tessivane(), kKilo); }),
+    bench::registerWorkload("text1k/limit", 100, [] { return textCalls(limit(commonConfig()), kKilo); }),
+    bench::registerWorkload("text100k/tessivane", 10, [] { return textCalls(tessivane(), 100 * kKilo); }),
+    bench::registerWorkload("text100k/limit", 10, [] { return textCalls(limit(commonConfig()), 100 * kKilo); }),
+    bench::registerWorkload("text10m/tessivane", 1, [] { return textCalls(tessivane(), 10 * kKilo * kKilo); }),
+    bench::registerWorkload("text10m/limit", 1, [] { return textCalls(limit(commonConfig()), 10 * kKilo * kKilo); }),
 };
 
 // Resident memory that kPendingRequests requests add while they wait, per request. The
@@ -257,6 +369,22 @@ void pendingMemory(benchmark::State& state, const std::function<Pending()>& make
         pendAll(kPendingRequests);
         const qint64 after = bench::residentBytes();
         state.counters["bytes_per_request"] = double(after - before) / kPendingRequests;
+    }
+}
+
+// Resident memory per live copilot, with 10 000 of them on the page's view.
+constexpr int kLiveCopilots = 10000;
+
+void copilotMemory(benchmark::State& state)
+{
+    for (auto _ : state) {
+        { LiveCopilots warm(100); } // first use of every path, outside the reading
+        bench::settle(nullptr);
+        const qint64 before = bench::residentBytes();
+        LiveCopilots copilots(kLiveCopilots);
+        bench::settle(copilots.side->page);
+        const qint64 after = bench::residentBytes();
+        state.counters["bytes_per_copilot"] = double(after - before) / kLiveCopilots;
     }
 }
 
@@ -337,7 +465,7 @@ int main(int argc, char** argv)
     static orvlite::KQjsCore core;
     KCoreApplication app(argc, argv);
     QString error;
-    if (!sornavel::Service::instance().loadScenario(scenario(), &error)) {
+    if (!sornavel::Service::instance().loadScenario(scenario(largeMap()), &error)) {
         std::fprintf(stderr, "bench: scenario refused: %s\n", qPrintable(error));
         return 2;
     }
@@ -361,6 +489,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("pending_memory/standin", pendingMemory, standinPend)->Iterations(1);
     benchmark::RegisterBenchmark("pending_memory/peer", pendingMemory, pagePend(&peer))->Iterations(1);
     benchmark::RegisterBenchmark("pending_memory/floor", pendingMemory, pagePend(&callbacksOnly))->Iterations(1);
+    benchmark::RegisterBenchmark("copilot_memory/live10000", copilotMemory)->Iterations(1);
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -78,8 +78,10 @@ void readResults(const QString& path, Readings& seconds, Readings& bytes)
             continue;
         const double time = toSeconds(run.value(QStringLiteral("real_time")).toDouble(),
                                       run.value(QStringLiteral("time_unit")).toString());
-        const bool hasBytes = run.contains(QStringLiteral("bytes_per_request"));
-        const double perRequest = run.value(QStringLiteral("bytes_per_request")).toDouble();
+        const QString bytesKey = run.contains(QStringLiteral("bytes_per_copilot")) ? QStringLiteral("bytes_per_copilot")
+                                                                                   : QStringLiteral("bytes_per_request");
+        const bool hasBytes = run.contains(bytesKey);
+        const double perRequest = run.value(bytesKey).toDouble();
         if (median) {
             seconds.medians[name] = time;
             if (hasBytes)
@@ -141,6 +143,7 @@ struct Row
     double goal; // the ratio ours / other must stay at or below it (below for memory); 0: none
     bool memory;
     double most = 0; // seconds ours must stay at or below (instead of a ratio); 0: none
+    bool goalInInstructions = false; // the ratio's goal is judged on instruction counts, not time
 };
 
 const Row kRows[] = {
@@ -155,6 +158,16 @@ const Row kRows[] = {
      "pending_memory", "ours", "floor", "a page holding only its callbacks", 1, true},
     {"memory per pending request (100k pending), all of it", "pending_memory", "tessivane", "peer", "WebChannel", 0, true},
     {"one call with a 16 000-key object", "object16k", "tessivane", "limit", "`Q_INVOKABLE(QVariantMap)`", 2, false},
+    {"`getCopilotSceneConfig` with a 1 KB text in its argument", "text1k", "tessivane", "limit",
+     "`Q_INVOKABLE(QVariantMap)` taking the same text", 0, false},
+    {"`getCopilotSceneConfig` with a 100 KB text in its argument", "text100k", "tessivane", "limit",
+     "`Q_INVOKABLE(QVariantMap)` taking the same text", 0, false},
+    {"`getCopilotSceneConfig` with a 10 MB text in its argument", "text10m", "tessivane", "limit",
+     "`Q_INVOKABLE(QVariantMap)` taking the same text", 3, false, 0, true},
+    {"creating and destroying a copilot, 1 000 live", "copilot", "live1000", "live100", "the same, 100 live", 0,
+     false},
+    {"creating and destroying a copilot, 10 000 live", "copilot", "live10000", "live100", "the same, 100 live", 1.5,
+     false, 0, true},
     {"process start, empty page", "start", "tessivane", "bare", "bare QApplication with a QJSEngine", 2, false},
     // A page in a real web view (bench_web), by the web core's prompt transport and by its
     // synchronous request.
@@ -214,16 +227,20 @@ int main(int argc, char** argv)
             return t;
         };
         const double ratio = values.value(ours) / values.value(other);
+        const bool counted = f.instructions.contains(ours) && f.instructions.contains(other);
+        const double judged = row.goalInInstructions && counted
+            ? f.instructions.value(ours) / f.instructions.value(other) : ratio;
         const bool met = row.most > 0 ? values.value(ours) <= row.most
-                                      : (row.memory ? ratio < row.goal : ratio <= row.goal);
+                                      : (row.memory ? judged < row.goal : judged <= row.goal);
         QString ratioText = QStringLiteral("%1×").arg(ratio, 0, 'f', ratio < 10 ? 2 : 0);
-        if (f.instructions.contains(ours) && f.instructions.contains(other))
+        if (counted)
             ratioText += QStringLiteral(" (%1× instructions)")
                              .arg(f.instructions.value(ours) / f.instructions.value(other), 0, 'f', 1);
         const QString goal = row.most > 0
             ? QStringLiteral("≤ %1 | %2").arg(timeText(row.most), QLatin1String(met ? "yes" : "no"))
             : row.goal > 0
-            ? QStringLiteral("%1 %2× | %3").arg(QString::fromUtf8(row.memory ? "<" : "≤")).arg(row.goal)
+            ? QStringLiteral("%1 %2×%3 | %4").arg(QString::fromUtf8(row.memory ? "<" : "≤")).arg(row.goal)
+                  .arg(QLatin1String(row.goalInInstructions ? " instructions" : ""))
                   .arg(QLatin1String(met ? "yes" : "no"))
             : QStringLiteral(" | ");
         std::printf("| %s | %s | %s: %s | %s | %s |\n", row.what, text(ours).toUtf8().constData(), row.otherLabel,
@@ -232,6 +249,9 @@ int main(int argc, char** argv)
     if (f.bytes.contains(standin))
         std::printf("| memory per pending request, the copilot client library stand-in's share (its record alone) | %s | | | | |\n",
                     bytesText(f.bytes.value(standin)).toUtf8().constData());
+    if (f.bytes.contains(QStringLiteral("copilot_memory/live10000")))
+        std::printf("| memory per live copilot (10 000 live) | %s | | | | |\n",
+                    bytesText(f.bytes.value(QStringLiteral("copilot_memory/live10000"))).toUtf8().constData());
     if (f.logShare >= 0)
         std::printf("| logging that writes nothing, share of the synchronous call | %.1f%% of its instructions | | | < 5%% | %s |\n",
                     f.logShare * 100, f.logShare < 0.05 ? "yes" : "no");

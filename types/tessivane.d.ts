@@ -4,10 +4,11 @@
 // refused throws an Error with the reason ("empty param", "empty json obj", ...); a call
 // that answers nothing returns undefined. Asynchronous answers call the page's callback
 // as callback(success, message, data), once or, for streamed answers, several times.
-// Turns: a callback runs after the page's running script, never inside it. In a web view,
-// as in the real host, host work and answers may run between two of the page's calls (an
-// answer finds the stored callback current then); on Qt's engine only once the script is
-// done, unless tessivane-host runs with --interleave (host.interleaves tells which).
+// Turns: an answer's callback runs after the page's running script, never inside it. In a
+// web view, as in the real host, host work and answers may run between two of the page's
+// calls (an answer finds the stored callback current then); on Qt's engine only once the
+// script is done, unless tessivane-host runs with --interleave (host.interleaves tells
+// which).
 // Which key ends a stream: data.msg_finished true (or data.error_code set) for the answers
 // of IPC requests (CopilotIpcClient, its families, chat sessions); is_end true for the
 // replies to a copilot's question (receiveQuestion, QuestionReply).
@@ -61,28 +62,46 @@ declare namespace tessivane {
         readonly Request: CopilotIpcClientRequest;
         /** A new session object without a key on every read: it can only create. */
         readonly Session: CopilotIpcClientSession;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         ipcAsyncCall: Send<GenericCallArg<string>>;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         copilotIpcAsyncCall: Send<GenericCallArg<string>>;
+        /** Sends "get_guide_content" (channel session); its answers end with msg_finished true or an error_code. */
         getGuideContent: Send<TextRequestArg>;
+        /** Sends "get_prompt_tpl_list" (channel session); its answers end with msg_finished true or an error_code. */
         getPromptTplList: Send<TextRequestArg>;
+        /** Sends "get_guess_tpl_list" (channel session); its answers end with msg_finished true or an error_code. */
         getGuessTplList: Send<TextRequestArg>;
+        /** Sends "get_chat_session" (channel session); its answers end with msg_finished true or an error_code. */
         getChatSession: Send<TextRequestArg>;
+        /** Sends "send_completion_msg" (channel session); its answers end with msg_finished true or an error_code. */
         sendCompletionMsg: Send<TextRequestArg>;
+        /** Sends "chat_msg_comment" (channel session); its answers end with msg_finished true or an error_code. */
         chatMsgComment: Send<TextRequestArg>;
+        /** Sends "commit_task" (channel session); its answers end with msg_finished true or an error_code. */
         commitTask: Send<TextRequestArg>;
     }
 
     interface CopilotIpcClientRequest {
         /** The one InstructionCenter family object. */
         readonly InstructionCenter: CopilotIpcClientInstructionCenter;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         ipcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         copilotIpcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        /** Sends "get_guide_content" (channel request); its answers end with msg_finished true or an error_code. */
         getGuideContent: Send<ObjectRequestArg>;
+        /** Sends "get_guess_tpl_list" (channel request); its answers end with msg_finished true or an error_code. */
         getGuessTplList: Send<ObjectRequestArg>;
+        /** Sends "get_prompt_tpl_list" (channel request); its answers end with msg_finished true or an error_code. */
         getPromptTplList: Send<ObjectRequestArg>;
+        /** Sends "get_preset_q_list" (channel request); its answers end with msg_finished true or an error_code. */
         getPresetList: Send<ObjectRequestArg>;
+        /** Sends "get_user_sess_list" (channel request); its answers end with msg_finished true or an error_code. */
         getUserSessList: Send<ObjectRequestArg>;
+        /** Sends "get_sess_msg_history" (channel request); its answers end with msg_finished true or an error_code. */
         getSessMsgHistory: Send<ObjectRequestArg>;
+        /** Sends "chat_file_pdf2xml" (channel request); its answers end with msg_finished true or an error_code. */
         chatFilePdf2Xml: Send<ObjectRequestArg>;
         /** Synchronous: the whole argument is the scene's sign; data is that scene's configuration. */
         getCopilotSceneConfig(sceneSign: { copilotSceneSign?: any; [key: string]: any }): Result<JsonObject>;
@@ -99,38 +118,65 @@ declare namespace tessivane {
         create(): CopilotIpcClientSession;
         /** Sets no result (undefined); afterwards the methods answer "sessionProxy is null". */
         destroy(): undefined;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         ipcAsyncCall: Send<GenericCallArg<JsonObject>>;
+        /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         copilotIpcAsyncCall: Send<GenericCallArg<JsonObject>>;
         getChatSessionId(): Result<{ chat_sess_id: string }>;
+        /** Sends "get_chat_session" (channel session); its answers end with msg_finished true or an error_code. */
         getChatSession: Send<ObjectRequestArg>;
-        /** "data" may be missing here. */
+        /** Sends "close_session" (channel session); its answers end with msg_finished true or an error_code. "data" may be missing here. */
         closeSession: Send<{ data?: JsonObject; source?: string; ext?: JsonObject }>;
+        /** Sends "send_completion_msg" (channel session); its answers end with msg_finished true or an error_code. */
         sendCompletionMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_msg_comment" (channel session); its answers end with msg_finished true or an error_code. */
         chatMsgComment: Send<ObjectRequestArg>;
+        /** Sends "paper_formatting" (channel session); its answers end with msg_finished true or an error_code. */
         paperFormatting: Send<ObjectRequestArg>;
+        /** Sends "send_completion_vy_msg" (channel session); its answers end with msg_finished true or an error_code. */
         sendCompletionVyMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_file_create_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatFileCreateMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_file_chatpdf_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatFileChatPdfMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_file_chatdoc_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatFileChatDocMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_file_chatimage_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatFileChatImageMsg: Send<ObjectRequestArg>;
+        /** Sends "create_msg_history" (channel session); its answers end with msg_finished true or an error_code. */
         createMsgHistory: Send<ObjectRequestArg>;
+        /** Sends "delete_msg_history" (channel session); its answers end with msg_finished true or an error_code. */
         deleteMsgHistory: Send<ObjectRequestArg>;
+        /** Sends "chat_file_chatarticle_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatFileChatArticleMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_vy_create_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatVyCreateMsg: Send<ObjectRequestArg>;
+        /** Sends "chat_vy_insight_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatVyInsightMsg: Send<ObjectRequestArg>;
     }
 
     interface CopilotIpcClientInstructionCenter {
+        /** Sends "instructionCreate" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionCreate: Send<ObjectRequestArg>;
+        /** Sends "instructionEdit" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionEdit: Send<ObjectRequestArg>;
+        /** Sends "instructionDelete" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionDelete: Send<ObjectRequestArg>;
+        /** Sends "instructionDetails" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionDetails: Send<ObjectRequestArg>;
+        /** Sends "instructionManagerUpdate" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionManagerUpdate: Send<ObjectRequestArg>;
+        /** Sends "instructionManagerList" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionManagerList: Send<ObjectRequestArg>;
+        /** Sends "instructionOperation" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionOperation: Send<ObjectRequestArg>;
+        /** Sends "instructionList" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionList: Send<ObjectRequestArg>;
+        /** Sends "instructionComposition" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionComposition: Send<ObjectRequestArg>;
+        /** Sends "instructionCategory" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionCategory: Send<ObjectRequestArg>;
+        /** Sends "instructionApply" (channel instruction_center); its answers end with msg_finished true or an error_code. */
         instructionApply: Send<ObjectRequestArg>;
     }
 
@@ -151,15 +197,18 @@ declare namespace tessivane {
         removeChatSessionClosedListener(): Result;
         /** "" until the session is established. */
         getChatSessionId(): Result<{ chat_sess_id: string }>;
-        /** Sends "get_chat_session"; the outcome reaches the established listener. */
+        /** Sends "get_chat_session" (channel session); its one outcome reaches the established listener. */
         establishChatSession(arg: { platform_info: JsonObject }): Result<undefined>;
-        /** Sends "close_session"; the outcome reaches the closed listener. Without an established
-         *  (or pending) session it fails at once and sends nothing. */
+        /** Sends "close_session" (channel session); its one outcome reaches the closed listener. Without an
+         *  established (or pending) session it fails at once and sends nothing. */
         closeChatSession(): Result<undefined>;
-        /** "data" is the JSON text of the message. */
+        /** Sends "chat_msg_comment" (channel session); its answers end with msg_finished true or an error_code. "data" is the JSON text of the message. */
         chatMsgComment: Send<{ data: string; source?: string }>;
+        /** Sends "commit_task" (channel session); its answers end with msg_finished true or an error_code. */
         commitTask: Send<{ data: string; source?: string }>;
+        /** Sends "chat_vy_create_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatVyCreateMsg: Send<{ data: string; source?: string }>;
+        /** Sends "chat_vy_insight_msg" (channel session); its answers end with msg_finished true or an error_code. */
         chatVyInsightMsg: Send<{ data: string; source?: string }>;
     }
 
@@ -210,12 +259,12 @@ declare namespace tessivane {
     interface HistoryArg { data: string; source?: string; }
 
     /**
-     * A copilot instance, made by createCopilot. From destroy on no callback or listener of
-     * the instance or its chat session is called again, not even for answers already on
-     * their way; one turn of the event loop later every method throws "empty inner". In a
-     * web view, as in the real host, host work runs between two of the page's calls, so that
-     * turn may have come by the very next statement. An argument that must be an object and
-     * is not throws "empty json obj".
+     * A copilot instance, made by createCopilot. From destroy on every method of the
+     * instance and of its chat session throws "empty inner" and nothing more is sent for
+     * them; no callback or listener of theirs is called again, not even for answers already
+     * on their way (in a web view, as in the real host, host work and answers may run
+     * between two of the page's calls: see the turns at the top of this file). An argument
+     * that must be an object and is not throws "empty json obj".
      */
     interface Copilot {
         /** The instance's one chat session; a second call answers {success: false, message} instead. */
@@ -237,10 +286,11 @@ declare namespace tessivane {
         getIcon(arg: { icon_ids?: string[]; theme?: string }): Result<{ data: { icon_id: string; icon_data: string }[] }>;
         /** Empty without a copilot manager; otherwise with product, client_type and component. */
         getSceneSign(): Result<JsonObject>;
-        /** The session list of the service; the answer's entries ("data" parsed) reach the callback. */
+        /** Sends "get_user_sess_list" (channel request); its answers end with msg_finished true or an error_code. The session list of the service; the answer's entries ("data" parsed) reach the callback. */
         getUserSessList(arg: HistoryArg, callback?: Callback<Answer>): Result<undefined>;
-        /** The manager's answer reaches the callback unchanged. */
+        /** Asks the copilot manager, not the service; its answer reaches the callback unchanged. */
         getSessMsgHistory(arg: HistoryArg & JsonObject, callback?: Callback<JsonObject>): Result<undefined>;
+        /** Sends "createMsgHistory" (channel msg_history); its answers end with msg_finished true or an error_code. */
         reportSessMsgHistory(arg: HistoryArg, callback?: Callback<Answer>): Result<undefined>;
         registerSceneNotify(callback: Callback<SceneInfo>): Result<undefined>;
         triggerQuote(arg: { quote_id: string }): Result<undefined>;
@@ -408,6 +458,9 @@ declare namespace tessivane {
             requests(method?: string): ServiceRequest[];
             clearRequests(): void;
             liveChannels(): number;
+            /** What each page method sends (ipcMethod null: the generic calls send the page's action). */
+            ipcMethods(): { family: string; method: string; ipcMethod: string | null;
+                            channel: "session" | "request" | "msg_history" | "instruction_center" }[];
         };
         readonly account: {
             load(scenario: JsonObject): void;
@@ -441,14 +494,3 @@ declare function dispatchEvent(eventName: string, isInsidePlugin?: boolean, ...a
 declare function getAllEventInfo(): { name: string; listeners: number }[];
 
 declare const host: tessivane.Host;
-declare const console: {
-    log(...values: any[]): void;
-    info(...values: any[]): void;
-    debug(...values: any[]): void;
-    warn(...values: any[]): void;
-    error(...values: any[]): void;
-};
-declare function setTimeout(callback: (...args: any[]) => void, delay?: number, ...args: any[]): number;
-declare function setInterval(callback: (...args: any[]) => void, delay?: number, ...args: any[]): number;
-declare function clearTimeout(id?: number): void;
-declare function clearInterval(id?: number): void;

@@ -1,8 +1,9 @@
 // Workloads on the module's objects, called the way a page calls them. Each runs n
 // operations; the asynchronous ones call completion.done() when their last answer came.
-(function (completion) {
+(function (completion, viewId) {
     "use strict";
     var request = CopilotIpcClient.Request;
+    var copilots = [];
     var params = {data: {scene: "writer"}, source: "bench"};
     var held = [];
     // The call itself answers at once; a refusal would leave the workload waiting.
@@ -66,6 +67,20 @@
         },
         bigCall: function (object) {
             return request.getCopilotSceneConfig(object);
+        },
+        // Copilots bound to the page's view that stay until dropCopilots.
+        keepCopilots: function (live) {
+            while (copilots.length < live)
+                copilots.push(createCopilot({view_id: viewId}));
+        },
+        dropCopilots: function () {
+            copilots.forEach(function (copilot) { copilot.destroy(); });
+            copilots = [];
+        },
+        // n copilots made and destroyed, one after the other.
+        churnCopilots: function (n) {
+            for (var i = 0; i < n; ++i)
+                createCopilot({view_id: viewId}).destroy();
         }
     };
 })

@@ -194,8 +194,7 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
         sent.error = QStringLiteral("data param is empty");
     } else {
         const QString source = call.jsonText(QStringLiteral("source"));
-        ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
-                              .arg(prefix(), QStringLiteral("data"), data, QStringLiteral("source"), source));
+        ailog::info(name, {prefix(), L", data: ", data, L", source: ", source});
         const auto step = [&] {
             const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
                 JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,
@@ -231,8 +230,7 @@ bool KChatSessionHandle::acceptsAnswer(const QString& name, const QString& taskI
                                        const mirelo::VIraduzuIpcResult& result, const QString& expectedTaskId,
                                        const char* expectedField) const
 {
-    ailog::info(name, QStringLiteral("%1, taskId: %2, result: %3")
-                          .arg(prefix(), taskId, KJSApiUtil::convertQVariantMapToJsonString(result.values)));
+    ailog::info(name, {prefix(), L", taskId: ", taskId, L", result: ", ailog::json(result.values)});
     // Both answers need an established session; each must carry its own request's task id.
     QString errorText;
     if (taskId.isEmpty())

@@ -5,7 +5,7 @@
 
 #include <hostapp/kcoreapplication.h>
 #include <hostapp/kdcinfoc.h>
-#include <orvlite/kxloggerlite.h>
+#include "host/kailog.h"
 
 void AICopilotUtils::recordCopilotState(const CopilotStateRecord& record)
 {
@@ -22,7 +22,7 @@ void AICopilotUtils::recordCopilotState(const CopilotStateRecord& record)
     QStringList pieces;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
         pieces.append(QStringLiteral("%1: [%2]").arg(it.key(), it.value()));
-    KxLoggerLite::writeInfo(L"AICopilotUtils", pieces.join(QStringLiteral(", ")).toStdWString());
+    ailog::infoUnder(L"AICopilotUtils", pieces.join(QStringLiteral(", ")));
 
     KCoreApplication* app = KCoreApplication::coreInstance();
     KDcInfoC* dcInfo = app ? app->getDcInfo() : nullptr;

@@ -1,7 +1,7 @@
 #include "client/derazeviverezomodule.h"
 
 #include <hostapp/klibraries.h>
-#include <orvlite/kxloggerlite.h>
+#include "host/kailog.h"
 
 namespace {
 
@@ -10,10 +10,8 @@ const QString kLibraryName = QStringLiteral("sornavel");
 
 void logInit(const QString& info)
 {
-    KxLoggerLite::writeInfo(L"DErazeviVerezoModule",
-                            QStringLiteral("function: %1, info: %2")
-                                .arg(QStringLiteral("DErazeviVerezoModule::init"), info)
-                                .toStdWString());
+    ailog::infoUnder(L"DErazeviVerezoModule",
+                     QStringLiteral("function: %1, info: %2").arg(QStringLiteral("DErazeviVerezoModule::init"), info));
 }
 
 template <typename Func>

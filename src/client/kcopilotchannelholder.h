@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include <orvlite/kxloggerlite.h>
+#include "host/kailog.h"
 
 #include "derazeviverezomodule.h"
 
@@ -50,6 +50,5 @@ private:
 // "%1 copilotchannel nullptr" under the private parts' tag.
 inline void logNoCopilotChannel(const QString& function)
 {
-    KxLoggerLite::writeInfo(L"DErazeviVerezoProxyPrivate",
-                            QStringLiteral("%1 copilotchannel nullptr").arg(function).toStdWString());
+    ailog::infoUnder(L"DErazeviVerezoProxyPrivate", QStringLiteral("%1 copilotchannel nullptr").arg(function));
 }

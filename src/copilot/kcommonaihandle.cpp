@@ -37,8 +37,7 @@ int KCommonAIHandle::createCopilot(kjs::Call& call)
     QVariantMap params;
     if (!call.optionalJsonMap(&params))
         return 1;
-    ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"),
-                QStringLiteral("params: %1").arg(KJSApiUtil::convertQVariantMapToJsonString(params)));
+    ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"), {L"params: ", ailog::json(params)});
     VIraduzuHandle* handle = createCopilotHandle(params);
     if (!handle)
         return call.error(QStringLiteral("empty handle"));

@@ -6,7 +6,10 @@
 VIraduzuHandle* KJObjCopilot::handleOf(const QString& copilotId)
 {
     KCommonAIHandle* common = KCommonAIHandle::instance();
-    return common ? common->getCopilotHandle(copilotId).data() : nullptr;
+    VIraduzuHandle* handle = common ? common->getCopilotHandle(copilotId).data() : nullptr;
+    // An ended instance answers at once as it will once deleted: nothing more goes out
+    // for it, from the copilot or its chat session.
+    return handle && !handle->hasEnded() ? handle : nullptr;
 }
 
 KJSMemberList KJObjCopilot::members()

@@ -23,11 +23,6 @@ QString func(const char* operation)
     return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
 }
 
-QString jsonText(const QVariantMap& map)
-{
-    return KJSApiUtil::convertQVariantMapToJsonString(map);
-}
-
 QString paraIsEmpty(const char* name)
 {
     return QStringLiteral("%1 para is empty").arg(QLatin1String(name));
@@ -92,13 +87,17 @@ void VIraduzuHandle::monitorWebviewDestroy()
         return;
     widget->setProperty("copilot_id", m_copilotId);
     m_params.insert(QStringLiteral("doc_id"), widget->property("doc_id").toString());
-    connect(widget, &QObject::destroyed, this, &VIraduzuHandle::onWebviewDestory, Qt::UniqueConnection);
+    // Unique by the view remembered: Qt::UniqueConnection would walk every connection of
+    // the view's destroyed signal, one per copilot on the view.
+    if (m_monitoredView == widget)
+        return;
+    m_monitoredView = widget;
+    connect(widget, &QObject::destroyed, this, &VIraduzuHandle::onWebviewDestory);
 }
 
 void VIraduzuHandle::createComponentCopilot(const QVariantMap& params)
 {
-    ailog::info(func("createComponentCopilot"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("createComponentCopilot"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     if (ICopilotManager* manager = copilotManager())
         manager->createComponentCopilot(m_copilotId, params, {this, QStringLiteral("onReceiveQuestionCallback")});
 }
@@ -149,8 +148,7 @@ int VIraduzuHandle::getChatSession(kjs::Call& call)
     QVariantMap params;
     if (!call.optionalJsonMap(&params))
         return 1;
-    ailog::info(func("getChatSession"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("getChatSession"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     createChatSessionHandle(params);
     if (!m_chatSessionHandle)
         return call.error(QStringLiteral("empty handle"));
@@ -164,8 +162,8 @@ void VIraduzuHandle::createChatSessionHandle(const QVariantMap& params)
     if (m_detached)
         m_chatSessionHandle->detachFromPage();
     ailog::info(func("createChatSessionHandle"),
-                QStringLiteral("%1, params: %2")
-                    .arg(ailog::chatSessionPrefix(m_copilotId, m_chatSessionHandle->chatSessionKey()), jsonText(params)));
+                {ailog::chatSessionPrefix(m_copilotId, m_chatSessionHandle->chatSessionKey()), L", params: ",
+                 ailog::json(params)});
     // The manager learns the session proxy after every establishment attempt.
     connect(m_chatSessionHandle.data(), &KChatSessionHandle::sigChatSessionEstablisted, this,
             [this](const QVariantMap&) {
@@ -203,8 +201,7 @@ int VIraduzuHandle::receiveQuestion(kjs::Call& call)
     if (call.jsonText(QStringLiteral("bubble_id")).isEmpty())
         return refuse(call, "receiveQuestion", paraIsEmpty("bubble_id"));
     const QVariantMap params = call.jsonMap();
-    ailog::info(func("receiveQuestion"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("receiveQuestion"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     m_replyQuestionJsCb = call.pendingCallback(1);
     if (ICopilotManager* manager = copilotManager())
         manager->receiveQuestion(m_copilotId, params, {this, QStringLiteral("onReceiveQuestionCallback")});
@@ -219,8 +216,7 @@ int VIraduzuHandle::stopQuestion(kjs::Call& call)
     const QVariantMap params{{QStringLiteral("bubble_id"), bubbleId},
                              {QStringLiteral("msg_seq"), call.jsonText(QStringLiteral("msg_seq"))},
                              {QStringLiteral("event_type"), call.jsonText(QStringLiteral("event_type"))}};
-    ailog::info(func("stopQuestion"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("stopQuestion"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     if (ICopilotManager* manager = copilotManager())
         manager->stopQuestion(m_copilotId, params);
     return call.ok();
@@ -246,8 +242,8 @@ int VIraduzuHandle::triggerBubble(kjs::Call& call)
                       QStringLiteral("%1 para and %2 para both are empty")
                           .arg(QStringLiteral("bubble_id"), QStringLiteral("trigger_id")));
     }
-    ailog::info(func("triggerBubble"), QStringLiteral("%1, triggerType: %2, params: %3")
-                                           .arg(ailog::copilotPrefix(m_copilotId), triggerType, jsonText(params)));
+    ailog::info(func("triggerBubble"),
+                {ailog::copilotPrefix(m_copilotId), L", triggerType: ", triggerType, L", params: ", ailog::json(params)});
     const PendingJsCallBack callback = call.pendingCallback(1);
     if (!callback.jsCallBackFunc.isEmptyOrNull())
         m_triggerBubbleJsCbs.insert(triggerJsCbId(params), callback);
@@ -263,8 +259,8 @@ int VIraduzuHandle::notifyEvent(kjs::Call& call)
         return refuse(call, "notifyEvent", paraIsEmpty("event_type"));
     QVariantMap params;
     call.jsonObject(QStringLiteral("data"), &params);
-    ailog::info(func("notifyEvent"), QStringLiteral("%1, eventType: %2, params: %3")
-                                         .arg(ailog::copilotPrefix(m_copilotId), eventType, jsonText(params)));
+    ailog::info(func("notifyEvent"),
+                {ailog::copilotPrefix(m_copilotId), L", eventType: ", eventType, L", params: ", ailog::json(params)});
     if (ICopilotManager* manager = copilotManager())
         manager->notifyEvent(m_copilotId, eventType, params);
     return call.ok();
@@ -279,8 +275,7 @@ int VIraduzuHandle::dispatchBubbleId(kjs::Call& call)
     if (bubbleId.isEmpty())
         return refuse(call, "dispatchBubbleId", paraIsEmpty("bubble_id"));
     const QVariantMap params{{QStringLiteral("create_bubble_key"), key}, {QStringLiteral("bubble_id"), bubbleId}};
-    ailog::info(func("dispatchBubbleId"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("dispatchBubbleId"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     if (ICopilotManager* manager = copilotManager())
         manager->dispatchBubbleId(m_copilotId, params);
     return call.ok();
@@ -311,8 +306,7 @@ int VIraduzuHandle::getSceneSign(kjs::Call& call)
     if (!manager)
         return call.ok(QVariantMap());
     QVariantMap sign = manager->getSceneSign(m_copilotId);
-    ailog::info(func("getSceneSign"),
-                QStringLiteral("%1, copilotSceneSign: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(sign)));
+    ailog::info(func("getSceneSign"), {ailog::copilotPrefix(m_copilotId), L", copilotSceneSign: ", ailog::json(sign)});
     fillPlatformInfoDefaults(sign);
     return call.ok(sign);
 }
@@ -371,8 +365,7 @@ int VIraduzuHandle::registerQuoteNotify(kjs::Call& call)
 int VIraduzuHandle::checkFunctionSupport(kjs::Call& call)
 {
     const QVariantMap params = call.jsonMap();
-    ailog::info(func("checkFunctionSupport"),
-                QStringLiteral("%1, params: %2").arg(ailog::copilotPrefix(m_copilotId), jsonText(params)));
+    ailog::info(func("checkFunctionSupport"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     ICopilotManager* manager = copilotManager();
     return call.ok(manager ? manager->checkFunctionSupport(params) : QVariantMap());
 }

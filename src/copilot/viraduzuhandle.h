@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +33,9 @@ public:
     const QString& copilotId() const { return m_copilotId; }
     const QSharedPointer<KChatSessionHandle>& chatSessionHandle() const { return m_chatSessionHandle; }
     const QVariantMap& params() const { return m_params; }
+    // Ended by destroy or by its web view: the handle lives one event-loop turn more, but
+    // the page's objects already find nothing behind them.
+    bool hasEnded() const { return m_detached; }
 
     void monitorWebviewDestroy();
     void createComponentCopilot(const QVariantMap& params);
@@ -119,4 +123,5 @@ private:
     QString m_copilotId;
     QVariantMap m_params;
     bool m_detached = false;
+    QPointer<QObject> m_monitoredView; // the web view whose destruction ends the instance
 };

@@ -38,9 +38,7 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
         return false;
     }
     *source = call.jsonText(QStringLiteral("source"));
-    ailog::info(name, QStringLiteral("%1, %2: %3, %4: %5")
-                          .arg(ailog::copilotPrefix(m_copilotId), QStringLiteral("data"), *data,
-                               QStringLiteral("source"), *source));
+    ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", data: ", *data, L", source: ", *source});
     return true;
 }
 
@@ -123,8 +121,7 @@ void VIraduzuHandle::onReportSessMsgHistoryCallback(const QString& taskId, const
 void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
 {
     const QString name = func("onGetSessMsgHistoryCallback");
-    ailog::info(name, QStringLiteral("%1, result: %2")
-                          .arg(ailog::copilotPrefix(m_copilotId), KJSApiUtil::convertQVariantMapToJsonString(result)));
+    ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", result: ", ailog::json(result)});
     if (m_getSessMsgHistoryJsCb.jsCallBackFunc.isEmptyOrNull()) {
         ailog::warning(name, QStringLiteral("%1, m_getSessMsgHistoryJsCb is empty").arg(ailog::copilotPrefix(m_copilotId)));
         return;

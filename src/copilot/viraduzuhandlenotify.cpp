@@ -17,10 +17,10 @@ QString func(const char* operation)
     return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
 }
 
-QString resultLine(const QString& copilotId, const QVariantMap& map)
+// "copilot_id: %1, result: %2", the result as its JSON text.
+void logResult(const char* slot, const QString& copilotId, const QVariantMap& map)
 {
-    return QStringLiteral("%1, result: %2")
-        .arg(ailog::copilotPrefix(copilotId), KJSApiUtil::convertQVariantMapToJsonString(map));
+    ailog::info(func(slot), {ailog::copilotPrefix(copilotId), L", result: ", ailog::json(map)});
 }
 
 } // namespace
@@ -41,8 +41,7 @@ void VIraduzuHandle::deliver(const char* slot, const PendingJsCallBack& callback
 QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const QVariantMap& params)
 {
     ailog::info(func("onEventNotifyCallback"),
-                QStringLiteral("%1, eventName: %2, result: %3")
-                    .arg(ailog::copilotPrefix(m_copilotId), eventName, KJSApiUtil::convertQVariantMapToJsonString(params)));
+                {ailog::copilotPrefix(m_copilotId), L", eventName: ", eventName, L", result: ", ailog::json(params)});
     // Events the handle answers itself; the page is not told about them.
     static const QMap<QString, LocalEventHandler> localEvents{
         {QStringLiteral("event_create_bubble_id"), &VIraduzuHandle::createBubbleIdForEvent},
@@ -68,19 +67,19 @@ QVariant VIraduzuHandle::createBubbleIdForEvent(const QVariantMap&)
 
 void VIraduzuHandle::onReceiveQuestionCallback(const QVariantMap& result)
 {
-    ailog::info(func("onReceiveQuestionCallback"), resultLine(m_copilotId, result));
+    logResult("onReceiveQuestionCallback", m_copilotId, result);
     deliver("onReceiveQuestionCallback", m_replyQuestionJsCb, result);
 }
 
 void VIraduzuHandle::onQuoteChangedCallback(const QVariantMap& result)
 {
-    ailog::info(func("onQuoteChangedCallback"), resultLine(m_copilotId, result));
+    logResult("onQuoteChangedCallback", m_copilotId, result);
     deliver("onQuoteChangedCallback", m_quoteNotifyJsCb, result);
 }
 
 void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
 {
-    ailog::info(func("onSceneChangedCallback"), resultLine(m_copilotId, result));
+    logResult("onSceneChangedCallback", m_copilotId, result);
     QVariantMap scene = result;
     fillPlatformInfoDefaults(scene);
     deliver("onSceneChangedCallback", m_sceneNotifyJsCb, scene);
@@ -88,7 +87,7 @@ void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
 
 void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
 {
-    ailog::info(func("onTriggerBubbleCallback"), resultLine(m_copilotId, result));
+    logResult("onTriggerBubbleCallback", m_copilotId, result);
     const QString key = triggerJsCbId(result);
     const auto it = m_triggerBubbleJsCbs.constFind(key);
     if (it == m_triggerBubbleJsCbs.constEnd()) {

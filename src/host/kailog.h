@@ -8,7 +8,10 @@
 #include <string>
 
 // The module's log line: "__ai_copilot__>func: <Class::operation>, <level>: <message>"
-// under the tag "tessivane".
+// under the tag "tessivane". A line stays one line: control characters of any text in it
+// are written as their JSON escapes ("\n", "\r", "\u0000"). A payload (the message, a
+// text piece, a map's JSON text) longer than 4096 UTF-16 units is cut there, followed by
+// "... [cut: <full length> characters in all]", and only what the line keeps is made.
 namespace ailog {
 
 // The func of a line, widened once with what comes before it in every line: a handler
@@ -81,6 +84,12 @@ void warning(const QString& func, const QString& message);
 // The message made of its pieces, e.g. info(func, {L"params: ", ailog::json(params)}).
 void info(const Func& func, std::initializer_list<Piece> message);
 void warning(const Func& func, std::initializer_list<Piece> message);
+void info(const QString& func, std::initializer_list<Piece> message);
+void warning(const QString& func, std::initializer_list<Piece> message);
+
+// A line of a component's own tag and format, written as the module's lines are: a
+// control character as its JSON escape, the line cut at the payload bound.
+void infoUnder(const wchar_t* tag, const QString& line);
 
 // "<Class>::<operation>", the func of a line.
 QString qualified(const QString& className, const char* operation);

@@ -44,10 +44,6 @@ bool readPayload(const RequestPolicy& policy, kjs::Call& call, RequestInput& inp
     return true;
 }
 
-QString extText(const RequestInput& input)
-{
-    return KJSApiUtil::convertQVariantMapToJsonString(input.ext);
-}
 
 // The wording's text with its {names} filled in one pass (a value is never read again).
 QString filled(const QString& text, const QMap<QString, QString>& values)
@@ -113,9 +109,7 @@ int RequestCore::unifyRequest(const RequestPolicy& policy, bool operationRequire
     RequestInput input;
     if (!readPayload(policy, call, input))
         return 1;
-    ailog::info(func, QStringLiteral("%1: %2, %3: %4, %5: %6")
-                          .arg(QStringLiteral("data"), input.dataText, QStringLiteral("source"), input.source,
-                               QStringLiteral("ext"), extText(input)));
+    ailog::info(func, {L"data: ", input.dataText, L", source: ", input.source, L", ext: ", ailog::json(input.ext)});
     if (operationRequired && !hasOperation)
         return call.fail(QStringLiteral("callFucntion is null"));
     const SendOutcome outcome = send(input);
@@ -139,9 +133,8 @@ int RequestCore::genericRequest(const RequestPolicy& policy, const SendFunction&
         return call.fail(QStringLiteral("argsJson is null"));
     if (!readPayload(policy, call, input))
         return 1;
-    ailog::info(func, QStringLiteral("action: %1, %2: %3, %4: %5, %6: %7")
-                          .arg(input.action, QStringLiteral("data"), input.dataText, QStringLiteral("source"),
-                               input.source, QStringLiteral("ext"), extText(input)));
+    ailog::info(func, {L"action: ", input.action, L", data: ", input.dataText, L", source: ", input.source,
+                       L", ext: ", ailog::json(input.ext)});
     const SendOutcome outcome = send(input);
     if (!outcome.proxyFound)
         return call.fail(policy.noProxyText);
@@ -229,16 +222,23 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
     const AnswerWording& w = m_wording;
     QMap<QString, QString> values{{QStringLiteral("task"), taskId}};
     const auto line = [&values](const QString& text) { return filled(text, values); };
-    if (m_linesShowResult)
-        values.insert(QStringLiteral("result"), KJSApiUtil::convertQVariantMapToJsonString(result.values));
-    ailog::info(w.func, line(w.received));
+    // A wording's {result} is the answer's JSON text, a payload of the line cut as any.
+    const auto log = [&](void (*write)(const QString&, std::initializer_list<ailog::Piece>), const QString& text) {
+        const int at = m_linesShowResult ? text.indexOf(QLatin1String("{result}")) : -1;
+        if (at < 0)
+            return write(w.func, {line(text)});
+        const QString before = line(text.left(at));
+        const QString after = line(text.mid(at + 8));
+        write(w.func, {before, ailog::json(result.values), after});
+    };
+    log(&ailog::info, w.received);
     if (taskId.isEmpty()) {
-        ailog::warning(w.func, line(w.noTaskId));
+        log(&ailog::warning, w.noTaskId);
         return;
     }
     const auto found = m_waiting.constFind(taskId);
     if (found == m_waiting.constEnd()) {
-        ailog::warning(w.func, line(w.unknownTaskId));
+        log(&ailog::warning, w.unknownTaskId);
         return;
     }
     // A copy: the callback may start new requests and so change the map.
@@ -250,16 +250,16 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
     if (failed) {
         values.insert(QStringLiteral("code"), errorCode);
         values.insert(QStringLiteral("message"), errorMessage);
-        ailog::warning(w.func, line(w.failed));
+        log(&ailog::warning, w.failed);
     }
     // A finished request goes whether or not there is a callback to call.
     if (finished) {
         if (!w.finished.isEmpty())
-            ailog::info(w.func, line(w.finished));
+            log(&ailog::info, w.finished);
         forget(taskId);
     }
     if (pending.jsCallBackFunc.isEmptyOrNull()) {
-        ailog::warning(w.func, line(w.noCallback));
+        log(&ailog::warning, w.noCallback);
         return;
     }
     pending.call(true, QString(),

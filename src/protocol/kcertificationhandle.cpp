@@ -8,8 +8,8 @@
 #include <hostapp/klibraries.h>
 #include <hostapp/kpluginmanager.h>
 #include <orvlite/kjsapiutil.h>
-#include <orvlite/kxloggerlite.h>
 
+#include "host/kailog.h"
 #include "jsobject/kjsonvalue.h"
 
 namespace {
@@ -20,7 +20,7 @@ const QString kInitName = QStringLiteral("KCertificationHandle::init");
 // init reports under the loader's tag, in its own words.
 void initLog(const QString& line)
 {
-    KxLoggerLite::writeInfo(L"DErazeviVerezoModule", line.toStdWString());
+    ailog::infoUnder(L"DErazeviVerezoModule", line);
 }
 
 // The plug-in's answers carry booleans as VT_BOOL holding 1 or 0.

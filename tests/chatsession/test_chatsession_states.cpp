@@ -335,6 +335,13 @@ TEST_F(ChatSessionTest, MessagesGoOutAndTheirAnswersStream)
             EXPECT_EQ(data.value(QStringLiteral("msg_finished")).toBool(), piece == 2);
         }
         EXPECT_TRUE(log.contains(prefix() + QStringLiteral(", taskId: %1, response is finished").arg(taskId)));
+        // Each answer's line shows the answer itself.
+        const QString received = prefix() + QStringLiteral(", taskId: %1, result: {").arg(taskId);
+        int shown = 0;
+        for (const QString& line : log.lines())
+            shown += line.contains(received) && line.contains(QLatin1String("\"msg_finished\":"))
+                     && line.contains(QLatin1String("piece"));
+        EXPECT_EQ(shown, 2);
     }
 }
 
@@ -404,18 +411,28 @@ TEST_F(ChatSessionTest, DestroyingAnOpenSessionClosesIt)
     ASSERT_EQ(establish().status, 0);
     service().clearRequests();
     QPointer<KChatSessionHandle> handle = chatHandle();
+    const auto answersAsGone = [&](const char* when) {
+        for (const KJSMember& m : KJObjChatSession::members()) {
+            const QString method = QString::fromWCharArray(m.name);
+            CallResult r = call(session, method, {json({{QStringLiteral("data"), QStringLiteral("{}")}}), function(1)});
+            EXPECT_EQ(r.status, 1) << when << " " << method.toStdString();
+            EXPECT_EQ(r.errorText(), QStringLiteral("empty inner")) << when << " " << method.toStdString();
+            EXPECT_TRUE(r.untouched()) << when << " " << method.toStdString();
+        }
+    };
     call(copilot, QStringLiteral("destroy"));
+    // The handle lives until the loop turns; the session already answers as gone, and
+    // nothing goes out for it but the close its proxy sends when deleted.
+    ASSERT_FALSE(handle.isNull());
+    answersAsGone("ending");
+    EXPECT_TRUE(service().requests().isEmpty());
     drainEvents();
     EXPECT_TRUE(handle.isNull());
     const auto closes = requests("close_session");
     ASSERT_EQ(closes.size(), 1);
     EXPECT_FALSE(closes[0].hasReceiver);
-    for (const KJSMember& m : KJObjChatSession::members()) {
-        CallResult r = call(session, QString::fromWCharArray(m.name), {json({}), function(1)});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.errorText(), QStringLiteral("empty inner"));
-        EXPECT_TRUE(r.untouched());
-    }
+    EXPECT_EQ(service().requests().size(), 1);
+    answersAsGone("deleted");
 }
 
 TEST_F(ChatSessionTest, AnswersQueuedWhenTheCopilotIsDestroyedReachNobody)

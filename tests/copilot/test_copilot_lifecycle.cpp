@@ -8,6 +8,7 @@
 
 #include "chatsession/kchatsessionhandle.h"
 #include "copilot/kcommonaihandle.h"
+#include "copilot/kjobjcopilot.h"
 #include "copilot/viraduzuhandle.h"
 #include "copilotfixture.h"
 
@@ -110,20 +111,27 @@ TEST_F(CopilotLifecycleTest, DestroyEndsTheInstanceOneTurnLater)
     ASSERT_EQ(manager.callsOf(QStringLiteral("destroyComponentCopilot")).size(), 1);
     EXPECT_EQ(manager.callsOf(QStringLiteral("destroyComponentCopilot"))[0].copilotId, id);
 
-    // Until the loop turns the instance still answers, and a second destroy is harmless.
-    EXPECT_EQ(call(copilot, QStringLiteral("createBubbleId")).status, 0);
-    EXPECT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
+    // The handle lives until the loop turns, but from the destroy on the page's object
+    // answers as it will once the handle is gone, and nothing more reaches the manager.
+    const auto answersAsGone = [&](const char* when) {
+        for (const KJSMember& m : KJObjCopilot::members()) {
+            const QString method = QString::fromWCharArray(m.name);
+            CallResult after = call(copilot, method, {json({{QStringLiteral("bubble_id"), QStringLiteral("b")}}), function(1)});
+            EXPECT_EQ(after.status, 1) << when << " " << method.toStdString();
+            EXPECT_EQ(after.errorText(), QStringLiteral("empty inner")) << when << " " << method.toStdString();
+            EXPECT_TRUE(after.untouched()) << when << " " << method.toStdString();
+        }
+    };
+    const int managerCalls = manager.calls().size();
+    answersAsGone("ending");
+    EXPECT_EQ(manager.calls().size(), managerCalls);
     EXPECT_TRUE(registered().contains(id));
+    EXPECT_FALSE(handle.isNull());
 
     drainEvents();
     EXPECT_TRUE(handle.isNull());
     EXPECT_FALSE(registered().contains(id));
-    for (const char* method : {"createBubbleId", "destroy", "getSceneSign"}) {
-        CallResult after = call(copilot, QLatin1String(method));
-        EXPECT_EQ(after.status, 1) << method;
-        EXPECT_EQ(after.errorText(), QStringLiteral("empty inner")) << method;
-        EXPECT_TRUE(after.untouched()) << method;
-    }
+    answersAsGone("deleted");
 }
 
 TEST_F(CopilotLifecycleTest, ADestroyedCopilotGetsNoMoreOfTheAnswersQueuedForIt)

@@ -222,7 +222,11 @@ TEST_F(CopilotNotifyTest, AfterDestroyNoNotificationReachesThePage)
     call(copilot, QStringLiteral("getSessMsgHistory"), {json({{QStringLiteral("data"), QStringLiteral("{}")}}), function(18)});
     VIraduzuHandle* handle = handleOf(copilot);
     ASSERT_EQ(call(copilot, QStringLiteral("destroy")).status, 0);
-    EXPECT_EQ(call(copilot, QStringLiteral("registerQuoteNotify"), {function(13)}).status, 0);
+    // A registration after the destroy is refused as on a gone instance: nothing is stored.
+    const CallResult late = call(copilot, QStringLiteral("registerQuoteNotify"), {function(13)});
+    EXPECT_EQ(late.status, 1);
+    EXPECT_EQ(late.errorText(), QStringLiteral("empty inner"));
+    EXPECT_EQ(liveFunctions(13), 0);
 
     const QString destroyed = QStringLiteral("copilot_id: %1, copilot has been destroyed").arg(id);
     struct Case

@@ -84,7 +84,9 @@ TEST(ModuleLog, LinesCarryTheModuleFormat)
 TEST(ModuleLog, PiecesMakeTheLineTheirTextsMake)
 {
     const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QString longText = QString(70000, QChar('l')) + pair + QStringLiteral("%1");
+    // As long as a payload may be whole, pieces three times the room a line keeps.
+    const QString longText = QString(4092, QChar('l')) + pair + QStringLiteral("%1");
+    const QString longName = QString(2000, QChar('n'));
     const struct
     {
         QString first;
@@ -101,7 +103,7 @@ TEST(ModuleLog, PiecesMakeTheLineTheirTextsMake)
         // a type the host's writer leaves to Qt
         {QStringLiteral("bytes"), QString(), {{QStringLiteral("b"), QByteArray("raw")}}},
         // far longer than the room a line keeps, then a short line in that room again
-        {longText, longText, {{longText, longText}}},
+        {longText, longText, {{longName, longName}}},
         {QStringLiteral("a"), QStringLiteral("b"), {{QStringLiteral("c"), 1}}},
     };
     const ailog::Func func(QStringLiteral("VIraduzuIpcClientRequestApiHandle"), "getCopilotCommonConfig");
@@ -191,4 +193,128 @@ TEST(ModuleLog, AKeptJsonTextIsTheTextOfTheMapGiven)
     EXPECT_EQ(logged(config), lead + jsonText(config)) << "the kept map changed by its owner";
     EXPECT_EQ(logged(kept), lead + jsonText(kept));
     EXPECT_EQ(logged(QVariantMap()), lead + QStringLiteral("{}"));
+}
+
+namespace {
+
+QString cutMarker(int fullLength)
+{
+    return QStringLiteral("... [cut: %1 characters in all]").arg(fullLength);
+}
+
+} // namespace
+
+// A payload longer than 4096 units is cut there, its full length after it; what is cut is
+// never made. A map's text is Qt's up to the cut, its length counted with each escape as
+// the one character it stands for.
+TEST(ModuleLog, APayloadBeyondTheBoundIsCutWithItsFullLength)
+{
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString huge(10 * 1024 * 1024, QChar('h'));
+    const struct
+    {
+        const char* what;
+        QString message;
+        QString expected;
+    } texts[] = {
+        {"at the bound", QString(4096, QChar('m')), QString(4096, QChar('m'))},
+        {"one past it", QString(4097, QChar('m')), QString(4096, QChar('m')) + cutMarker(4097)},
+        {"10 Mi units", huge, huge.left(4096) + cutMarker(huge.size())},
+        {"a pair across the bound stays whole", QString(4095, QChar('p')) + pair + QStringLiteral("q"),
+         QString(4095, QChar('p')) + cutMarker(4098)},
+    };
+    const ailog::Func func(QStringLiteral("X"), "y");
+    const QString lead = QStringLiteral("__ai_copilot__>func: X::y, info: ");
+    for (const auto& row : texts) {
+        LogCapture log;
+        ailog::info(QStringLiteral("X::y"), row.message);
+        ailog::info(func, {L"text: ", row.message, L" end"});
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 2) << row.what;
+        EXPECT_EQ(lines[0], lead + row.expected) << row.what;
+        EXPECT_EQ(lines[1], lead + QStringLiteral("text: ") + row.expected + QStringLiteral(" end")) << row.what;
+    }
+
+    // Maps without escapes: Qt's text up to the bound, and its length.
+    QVariantMap manyKeys;
+    for (int i = 0; i < 16000; ++i)
+        manyKeys.insert(QStringLiteral("key_%1").arg(i), QStringLiteral("value_%1").arg(i));
+    QVariantList numbers;
+    for (int i = 0; i < 3000; ++i)
+        numbers.append(i % 3 ? QVariant(i * 1000 + i) : QVariant(i / 7.0));
+    const QVariantMap plainMaps[] = {
+        {{QStringLiteral("t"), huge}},
+        manyKeys,
+        {{QStringLiteral("a"), numbers}, {QStringLiteral("b"), true}, {QStringLiteral("c"), QVariant()}},
+        {{QStringLiteral("outer"), QVariantMap{{QStringLiteral("inner"), QStringList{huge.left(3000), huge.left(3000)}}}},
+         {QStringLiteral("z"), -5}},
+        {{QStringLiteral("bytes"), QByteArray(5000, 'b')}, {QStringLiteral("after"), 1}},
+    };
+    for (const QVariantMap& map : plainMaps) {
+        const QString qt = jsonText(map);
+        ASSERT_GT(qt.size(), 4096);
+        LogCapture log;
+        ailog::info(func, {L"map: ", ailog::json(map), L" end"});
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0], lead + QStringLiteral("map: ") + qt.left(4096) + cutMarker(qt.size()) + QStringLiteral(" end"))
+            << qt.left(40).toStdString();
+    }
+
+    // Escapes at the cut: one that fits is written whole, one that does not is left out.
+    const QString x4088(4088, QChar('x'));
+    const struct
+    {
+        const char* what;
+        QString value;
+        QString expected; // after {"t":"
+    } escapes[] = {
+        {"\\n ends at the bound", x4088 + QStringLiteral("\nyyyyyyyyyy"),
+         x4088 + QStringLiteral("\\n") + cutMarker(6 + 4099 + 2)},
+        {"\\u0001 would pass it", x4088 + QStringLiteral("x") + QChar(1) + QStringLiteral("y"),
+         x4088 + QStringLiteral("x") + cutMarker(6 + 4091 + 2)},
+        {"a quote's escape fits", x4088 + QStringLiteral("\"") + QString(20, QChar('z')),
+         x4088 + QStringLiteral("\\\"") + cutMarker(6 + 4109 + 2)},
+    };
+    for (const auto& row : escapes) {
+        LogCapture log;
+        ailog::info(func, {ailog::json({{QStringLiteral("t"), row.value}})});
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 1) << row.what;
+        EXPECT_EQ(lines[0], lead + QStringLiteral("{\"t\":\"") + row.expected) << row.what;
+    }
+}
+
+// Text from a page or a service cannot break a line or make one of its own: control
+// characters are written as their JSON escapes, in every kind of line.
+TEST(ModuleLog, ControlCharactersAreWrittenAsEscapesSoALineStaysOne)
+{
+    const QString forged = QStringLiteral("x\r\n[2027-01-02 00:00:00.000][error][Forged::line] injected");
+    const QString forgedWritten = QStringLiteral("x\\r\\n[2027-01-02 00:00:00.000][error][Forged::line] injected");
+    const struct
+    {
+        QString text;
+        QString written;
+    } rows[] = {
+        {forged, forgedWritten},
+        {QString(QChar(0)) + QStringLiteral("nul"), QStringLiteral("\\u0000nul")},
+        {QStringLiteral("\t\b\f\x1f\x7f end"), QStringLiteral("\\t\\b\\f\\u001f\x7f end")},
+        // past the first block of eight, and after a pair
+        {QStringLiteral("12345678\n") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("\r"),
+         QStringLiteral("12345678\\n") + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("\\r")},
+    };
+    const ailog::Func func(QStringLiteral("X"), "y");
+    for (const auto& row : rows) {
+        LogCapture log;
+        ailog::info(QStringLiteral("X::y"), QStringLiteral("data: ") + row.text);
+        ailog::warning(func, {L"data: ", row.text});
+        ailog::infoUnder(L"AICopilotUtils", QStringLiteral("data: [%1]").arg(row.text));
+        const QStringList lines = log.lines("tessivane");
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0], QStringLiteral("__ai_copilot__>func: X::y, info: data: ") + row.written);
+        EXPECT_EQ(lines[1], QStringLiteral("__ai_copilot__>func: X::y, warning: data: ") + row.written);
+        const QStringList own = log.lines("AICopilotUtils");
+        ASSERT_EQ(own.size(), 1);
+        EXPECT_EQ(own[0], QStringLiteral("data: [%1]").arg(row.written));
+    }
 }

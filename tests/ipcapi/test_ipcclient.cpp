@@ -307,12 +307,14 @@ TEST_F(IpcClientTest, AnswerDataThatIsNoObjectKeepsItsContent)
         {"msg_finished": false, "data": [1, "a", {"b": true}]},
         {"msg_finished": false, "data": "plain words"},
         {"msg_finished": false, "data": " {\"a\": "},
+        {"msg_finished": false, "data": "[1,"},
         {"msg_finished": false, "data": ""},
         {"msg_finished": true, "data": {"a": 1}}]}})");
     const QVariant expected[] = {
         QVariantList{1, QStringLiteral("a"), QVariantMap{{QStringLiteral("b"), true}}},
         QStringLiteral("plain words"),
         QStringLiteral(" {\"a\": "),
+        QStringLiteral("[1,"),
         QString(),
         QVariantMap{{QStringLiteral("a"), 1}},
     };
@@ -325,8 +327,9 @@ TEST_F(IpcClientTest, AnswerDataThatIsNoObjectKeepsItsContent)
     ASSERT_EQ(answers.size(), std::size(expected));
     for (size_t i = 0; i < answers.size(); ++i)
         EXPECT_EQ(answers[i].data.value(QStringLiteral("data")), expected[i]) << i;
-    // Only the text that opens like JSON and does not parse is worth a warning.
-    EXPECT_EQ(log.count(QStringLiteral("copilotutils::ipcResultData, warning: data is malformed json")), 1);
+    // Only the text that opens like JSON (an object or an array) and does not parse is
+    // worth a warning.
+    EXPECT_EQ(log.count(QStringLiteral("copilotutils::ipcResultData, warning: data is malformed json")), 2);
 }
 
 TEST_F(IpcClientTest, ErrorAnswerEndsTheRequestAndIsDelivered)
@@ -594,4 +597,34 @@ TEST_F(IpcClientTest, TheConfigurationLinesAreTheConfigurationsHandedBack)
         EXPECT_EQ(log.count(QStringLiteral("copilotCommonCfg: ")), 2) << row.text;
         EXPECT_EQ(log.count(sceneLine + text), 2) << row.text;
     }
+}
+
+// A page's whole argument goes out in full but reaches the log cut, with its length, and
+// its control characters escaped: a line break in a page's text makes no line of its own.
+TEST_F(IpcClientTest, ARequestLineKeepsItsPayloadsBoundedAndOnOneLine)
+{
+    const QString forged = QStringLiteral("x\r\n[2027-01-02 00:00:00.000][error][Forged::line] injected");
+    const QString data = forged + QString(100000, QChar('d'));
+    QVariantMap ext;
+    for (int i = 0; i < 2000; ++i)
+        ext.insert(QStringLiteral("ext_%1").arg(i), i);
+    const QString extText = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(ext)).toJson(QJsonDocument::Compact));
+    LogCapture log;
+    expectTaskId(call(ipcClient(), QStringLiteral("getGuideContent"),
+                      {json({{QStringLiteral("data"), data}, {QStringLiteral("ext"), ext}}), function(21)}),
+                 "large");
+    const QList<ReceivedRequest> sent = service().requests(QStringLiteral("get_guide_content"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].params.value(QStringLiteral("data")).toString(), data) << "the request itself is whole";
+
+    const QString cutData = QStringLiteral("x\\r\\n[2027-01-02 00:00:00.000][error][Forged::line] injected")
+                            + QString(4096 - forged.size(), QChar('d'))
+                            + QStringLiteral("... [cut: %1 characters in all]").arg(data.size());
+    const QString expected = QStringLiteral("__ai_copilot__>func: VIraduzuIpcClientApiHandle::unifyCopilotClientRequest, "
+                                            "info: data: %1, source: , ext: %2... [cut: %3 characters in all]")
+                                 .arg(cutData, extText.left(4096))
+                                 .arg(extText.size());
+    EXPECT_TRUE(log.lines(QStringLiteral("tessivane")).contains(expected));
+    for (const QString& line : log.lines())
+        EXPECT_FALSE(line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r'))) << line.left(200).toStdString();
 }

@@ -160,6 +160,10 @@ TEST_F(FrameworkTest, RoutingReachesHandlersOfEachKind)
     EXPECT_EQ(method.status, 0);
     EXPECT_EQ(probe.lastCount, 3);
     EXPECT_EQ(method.result.raw().lVal, 3);
+    // The core completes the call with the call's result, which the page then gets.
+    EXPECT_TRUE(core().lastCompletedHadResult);
+    EXPECT_EQ(core().lastCompletedResult.vt(), method.result.vt());
+    EXPECT_EQ(core().lastCompletedResult.raw().lVal, 3);
 
     CallResult none = call(object, "count");
     EXPECT_EQ(probe.lastCount, 0);
@@ -168,6 +172,8 @@ TEST_F(FrameworkTest, RoutingReachesHandlersOfEachKind)
     CallResult property = get(object, "id");
     EXPECT_EQ(property.status, 0);
     EXPECT_EQ(property.result.bstrText(), "probe_1");
+    EXPECT_TRUE(core().lastCompletedHadResult);
+    EXPECT_EQ(core().lastCompletedResult.bstrText(), "probe_1");
     EXPECT_EQ(core().completeCalls - completes, 3);
 
     // No setters are registered; a set reaches no handler and completes nothing.

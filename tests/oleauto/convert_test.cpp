@@ -169,6 +169,8 @@ TEST(ChangeType, TextToNumbers)
         {OLESTR("5."), VT_R8, S_OK, 5},
         {OLESTR(" -2.5e-3 "), VT_R8, S_OK, -0.0025},
         {OLESTR("1.5E+2"), VT_R8, S_OK, 150},
+        {OLESTR("1D3"), VT_I4, S_OK, 1000},
+        {OLESTR("2.5d-1"), VT_R8, S_OK, 0.25},
         {OLESTR("1e308"), VT_R8, S_OK, 1e308},
         {OLESTR("1e-400"), VT_R8, S_OK, 0},
         {OLESTR("0.1"), VT_R4, S_OK, 0.1f},

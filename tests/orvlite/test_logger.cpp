@@ -5,6 +5,7 @@
 #include <orvlite/kxloggerlite.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -82,6 +83,41 @@ TEST_F(Logger, ALineASecondAfterTheLastWriteBringsTheWaitingOnesWithoutAnEventLo
     const QString text = fileText(path("d.log"));
     EXPECT_TRUE(text.endsWith(QStringLiteral(" INFO [t] later\n"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QStringLiteral(" INFO [t] kept\n"))) << qPrintable(text);
+}
+
+TEST_F(Logger, LinesPast64KilobytesBringTheWaitingOnesAtOnce)
+{
+    ASSERT_TRUE(KxLoggerLite::setLogFile(path("f.log")));
+    KxLoggerLite::writeInfo(kTag, L"small");
+    EXPECT_EQ(fileText(path("f.log")), QString()); // kept until more is waiting
+    KxLoggerLite::writeInfo(kTag, std::wstring(64 * 1024, L'x'));
+    const QString text = fileText(path("f.log"));
+    EXPECT_TRUE(text.contains(QStringLiteral(" INFO [t] small\n"))) << text.size();
+    EXPECT_TRUE(text.endsWith(QString(64 * 1024, QLatin1Char('x')) + QLatin1Char('\n'))) << text.size();
+}
+
+// Each line starts with the local time it was written, to the millisecond (lines of one
+// second share the text of their second and differ in its milliseconds).
+TEST_F(Logger, EachLineIsStampedWithItsLocalTimeInMilliseconds)
+{
+    ASSERT_TRUE(KxLoggerLite::setLogFile(path("g.log")));
+    QList<QPair<qint64, qint64>> spans;
+    for (int i = 0; i < 40; ++i) {
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        KxLoggerLite::writeWarning(kTag, L"stamped");
+        spans.append({before, QDateTime::currentMSecsSinceEpoch()});
+        QThread::usleep(700);
+    }
+    const QStringList lines = fileText(path("g.log")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), spans.size());
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString stamp = lines[i].left(lines[i].indexOf(QLatin1String(" WARN [")));
+        const QDateTime time = QDateTime::fromString(stamp, Qt::ISODateWithMs);
+        ASSERT_TRUE(time.isValid()) << qPrintable(lines[i]);
+        EXPECT_EQ(time.timeSpec(), Qt::LocalTime) << qPrintable(stamp);
+        EXPECT_GE(time.toMSecsSinceEpoch(), spans[i].first) << qPrintable(stamp);
+        EXPECT_LE(time.toMSecsSinceEpoch(), spans[i].second) << qPrintable(stamp);
+    }
 }
 
 TEST_F(Logger, ChangingTheFileWritesTheOldOnesLinesFirst)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <orvlite/jspagecore.h>
 #include <orvlite/kjsonobject.h>
 #include <orvlite/qjscore.h>
 
@@ -9,6 +10,7 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -352,6 +354,23 @@ TEST_F(QjsConvert, DatesArriveAsUtcTextWithTheirOffset)
         ASSERT_EQ(value.vt(), VT_BSTR);
         EXPECT_EQ(value.bstrText().toStdString(), row.text);
         EXPECT_EQ(QDateTime::fromString(value.bstrText(), Qt::ISODateWithMs).toMSecsSinceEpoch(), row.ms);
+    }
+}
+
+// A time past what a Date holds, or one the UTC text has no form for (past the year
+// 9999), is the empty text, as an invalid Date is: the page's own Dates here, and any time
+// given to the conversion both cores share (the web core's wire times go there unchecked).
+TEST_F(QjsConvert, DatesWithoutTextArriveAsTheEmptyText)
+{
+    for (const char* source : {"new Date(NaN)", "new Date(1e300)", "new Date(8.64e15)", "new Date(-8.64e15)"}) {
+        const KJSVariant value = page->fromScript(eval(QString::fromUtf8(source)));
+        ASSERT_EQ(value.vt(), VT_BSTR) << source;
+        EXPECT_EQ(value.bstrText(), QString()) << source;
+    }
+    for (double time : {1e300, -1e300, 36893488147419103232.0, 8.64e15 + 1, std::nan("")}) {
+        const KJSVariant value = orvlite::dateFromPage(time);
+        ASSERT_EQ(value.vt(), VT_BSTR) << time;
+        EXPECT_EQ(value.bstrText(), QString()) << time;
     }
 }
 

@@ -56,6 +56,40 @@ test("after destroy and one turn the object answers empty inner", function (done
     }, 0);
 });
 
+test("from destroy on the copilot and its chat session answer empty inner and send nothing", function () {
+    var copilot = createCopilot({view_id: host.viewId});
+    var chat = copilot.getChatSession({});
+    host.copilotService.clearRequests();
+    host.copilotManager.clearCalls();
+    copilot.destroy();
+    var managerCalls = host.copilotManager.calls("destroyComponentCopilot").length;
+    var message = {data: JSON.stringify({question: "q"}), source: "test"};
+    /** @type {Array<[any, string, any[]]>} */
+    var calls = [
+        [copilot, "createBubbleId", []],
+        [copilot, "getSceneSign", []],
+        [copilot, "receiveQuestion", [{bubble_id: "b-1", question: "q"}, function () {}]],
+        [copilot, "getUserSessList", [{data: "{}"}, function () {}]],
+        [copilot, "getChatSession", [{}]],
+        [copilot, "destroy", []],
+        [chat, "establishChatSession", [{platform_info: {}}]],
+        [chat, "chatVyCreateMsg", [message, function () { assert.fail("no answer for a gone session"); }]],
+        [chat, "chatMsgComment", [message, function () {}]],
+        [chat, "commitTask", [message, function () {}]],
+        [chat, "chatVyInsightMsg", [message, function () {}]],
+        [chat, "getChatSessionId", []],
+        [chat, "closeChatSession", []],
+        [chat, "addChatSessionClosedListener", [function () {}]],
+    ];
+    calls.forEach(function (row) {
+        var object = row[0];
+        assert.throws(function () { object[row[1]].apply(object, row[2]); }, "empty inner", row[1]);
+    });
+    assert.equal(host.copilotService.requests().length, 0, "nothing went to the service");
+    assert.equal(host.copilotManager.calls("destroyComponentCopilot").length, managerCalls,
+                 "the manager heard of the end once");
+});
+
 test("manager events reach the root object's listeners with their data", function () {
     var seen = [];
     function listener(data) { seen.push(data); }

@@ -6,11 +6,9 @@
 test("a copilot destroyed in one statement, called in the next", function () {
     var copilot = createCopilot({view_id: host.viewId});
     copilot.destroy();
-    // The instance ends one turn after destroy; interleaved, that turn has come.
-    if (host.interleaves)
-        assert.throws(function () { copilot.getSceneSign(); }, "empty inner");
-    else
-        assert.equal(copilot.getSceneSign().success, true, "still there in the same turn");
+    // The handle is deleted one turn after destroy, but from destroy on the instance
+    // answers as gone, whether or not that turn has come (interleaved or not).
+    assert.throws(function () { copilot.getSceneSign(); }, "empty inner");
 });
 
 test("two stored-callback calls in a row", function (done) {

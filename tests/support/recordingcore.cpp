@@ -71,9 +71,13 @@ int RecordingCore::attachObject(IJSExtentionObject* object, KJSVariant* target, 
     return 0;
 }
 
-int RecordingCore::completeCall(const JSCallContext*, KJSVariant*, KJSVariant*)
+int RecordingCore::completeCall(const JSCallContext*, KJSVariant* result, KJSVariant*)
 {
     ++completeCalls;
+    lastCompletedHadResult = result != nullptr;
+    // Objects are not kept: a copy would hold a reference the tests do not expect.
+    const bool object = result && (result->vt() == VT_UNKNOWN || result->vt() == VT_DISPATCH);
+    lastCompletedResult = result && !object ? *result : KJSVariant();
     return 0;
 }
 
@@ -86,6 +90,8 @@ void RecordingCore::reset()
         a.object->Release();
     calls.clear();
     completeCalls = 0;
+    lastCompletedResult.clear();
+    lastCompletedHadResult = false;
     offerFunctionCaller = true;
     throwOnAttach = false;
     for (auto& d : dispatchers)

@@ -81,6 +81,10 @@ public:
     std::vector<RecordedAttach> attaches;
     int classIdRequests = 0;
     int completeCalls = 0;
+    // The result the last completed call handed the core (objects not kept), and whether
+    // it handed one.
+    KJSVariant lastCompletedResult;
+    bool lastCompletedHadResult = false;
     std::map<int, std::unique_ptr<RecordingDispatcher>> dispatchers;
 
 private:

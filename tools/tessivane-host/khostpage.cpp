@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJSEngine>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <cmath>
@@ -22,7 +23,7 @@ KHostPage::KHostPage(KHostProgram* program, const QString& file, const QString& 
     m_page = program->core().createPage(viewId);
     connect(m_page, &orvlite::KQjsPage::sigUncaughtException, this, &KHostPage::onUncaught);
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, &KHostPage::onTimeout);
+    connect(&m_deadline, &QTimer::timeout, this, [this] { onTimeout(false); });
     m_idleCheck.setInterval(0);
     connect(&m_idleCheck, &QTimer::timeout, this, &KHostPage::checkIdle);
 }
@@ -76,7 +77,7 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
     const QString program = QString::fromUtf8(source.readAll());
     QString syntaxError;
     if (!m_page->checkSyntax(program, QFileInfo(m_file).fileName(), &syntaxError)) {
-        end(LoadFailure, QStringLiteral("the page cannot be loaded: %1").arg(syntaxError));
+        end(LoadFailure, QStringLiteral("the page cannot be loaded: %1%2").arg(syntaxError, syntaxHint(program, syntaxError)));
         return;
     }
 
@@ -92,6 +93,21 @@ void KHostPage::start(const QJSValue& root, int timeoutSeconds)
         m_harness.property(QStringLiteral("start")).call();
     else
         m_idleCheck.start();
+}
+
+QString KHostPage::syntaxHint(const QString& program, const QString& syntaxError)
+{
+    // The error names its place first: "page.js:2: SyntaxError: Expected token `,'".
+    static const QRegularExpression place(QStringLiteral("^[^:]*:(\\d+): "));
+    static const QRegularExpression asyncWord(QStringLiteral("\\b(async|await)\\b"));
+    const QRegularExpressionMatch at = place.match(syntaxError);
+    if (!at.hasMatch())
+        return QString();
+    const QString line = program.section(QLatin1Char('\n'), at.captured(1).toInt() - 1, at.captured(1).toInt() - 1);
+    if (!asyncWord.match(line).hasMatch())
+        return QString();
+    return QStringLiteral(" (Qt 5.15's JavaScript engine has no async functions or await; with --web the page "
+                          "runs in a web view, which has them)");
 }
 
 void KHostPage::print(int level, const QString& text)
@@ -195,7 +211,8 @@ void KHostPage::onUncaught(const QString& message)
     if (m_ended)
         return;
     if (m_timedOut.load()) {
-        onTimeout();
+        // The watchdog stopped the script the page was running.
+        onTimeout(true);
         return;
     }
     if (m_testMode && m_harness.isObject()) {
@@ -203,6 +220,17 @@ void KHostPage::onUncaught(const QString& message)
         return;
     }
     end(UncaughtException, QStringLiteral("uncaught exception: %1").arg(message));
+}
+
+QString KHostPage::timeoutReason(int seconds, bool runningScript, const QString& pending)
+{
+    QString reason = QStringLiteral("timed out after %1 s").arg(seconds);
+    // A page in a loop of its own: its timers are not what kept it (callers leave them out).
+    if (runningScript)
+        reason += QStringLiteral(", the page was still running script");
+    if (!pending.isEmpty())
+        reason += QStringLiteral(", still pending: %1").arg(pending);
+    return reason;
 }
 
 QString KHostPage::pendingWork() const
@@ -230,14 +258,13 @@ QString KHostPage::pendingWork(int timers, int queuedToPage)
     return parts.join(QStringLiteral("; "));
 }
 
-void KHostPage::onTimeout()
+void KHostPage::onTimeout(bool runningScript)
 {
     if (m_ended)
         return;
-    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
-    const QString pending = pendingWork();
-    if (!pending.isEmpty())
-        reason += QStringLiteral(", still pending: %1").arg(pending);
+    const QString reason =
+        timeoutReason(m_timeoutSeconds, runningScript,
+                      pendingWork(runningScript ? 0 : m_timers.size(), m_page ? m_page->queuedInvocations() : 0));
     if (m_testMode && m_harness.isObject()) {
         m_page->engine()->setInterrupted(false);
         m_harness.property(QStringLiteral("abort")).call({reason});

@@ -31,6 +31,8 @@ public:
     // requests whose answers the copilot service still owes, the host's queued answers),
     // for the idle rule and a time-out's message; empty when nothing.
     static QString pendingWork(int timers, int queuedToPage);
+    // A time-out's message: what the page was doing (running script) or waited for.
+    static QString timeoutReason(int seconds, bool runningScript, const QString& pending);
 
     KHostPage(KHostProgram* program, const QString& file, const QString& viewId, const QString& docId,
               bool testMode);
@@ -75,12 +77,14 @@ private:
     void write(int level, const QString& text);
     void end(int code, const QString& message = QString());
     void onUncaught(const QString& message);
-    void onTimeout();
+    void onTimeout(bool runningScript);
     void fireTimer(int id);
     void checkIdle();
     // What keeps the page waiting, for a time-out's message; empty when nothing does.
     QString pendingWork() const;
     QString scriptText(const QString& resource) const;
+    // What to add to a syntax error that comes from what Qt 5.15's engine lacks.
+    static QString syntaxHint(const QString& program, const QString& syntaxError);
 
     KHostProgram* m_program;
     QString m_file;

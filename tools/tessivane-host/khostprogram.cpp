@@ -49,8 +49,18 @@ bool KHostProgram::loadModule(QString* error)
 
 int KHostProgram::run()
 {
-    if (!m_options.logFile.isEmpty())
+    if (m_options.logFile == QLatin1String("-")) {
+        // "-" is stderr, as for --trace: one write per line, whichever thread logs it.
+        m_logSink = KxLoggerLite::addSink([](KxLoggerLite::Level level, const QString& tag, const QString& line) {
+            const QByteArray text = QStringLiteral("%1 [%2] %3\n")
+                                        .arg(level == KxLoggerLite::Info ? QLatin1String("INFO") : QLatin1String("WARN"),
+                                             tag, line)
+                                        .toUtf8();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        });
+    } else if (!m_options.logFile.isEmpty()) {
         KxLoggerLite::setLogFile(m_options.logFile);
+    }
     QString error;
     m_scenario = std::make_unique<KScenario>();
     if (!m_scenario->load(m_options.scenarioFile, &error)) {
@@ -159,4 +169,8 @@ void KHostProgram::shutdown()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m_scenario.reset();
+    if (m_logSink) {
+        KxLoggerLite::removeSink(m_logSink);
+        m_logSink = 0;
+    }
 }

@@ -48,4 +48,6 @@ private:
     JSExtensionRegisterFunc m_register = nullptr;
     QList<KPageRun*> m_pages;
     int m_nextPage = 0;
+    // The module's log on stderr (--log -), a sink of the host's logger.
+    int m_logSink = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <sornavel/sornavelcontrol.h>
 
+#include "ipcapi/kipcmethodtable.h"
+
 #include "kscenariosupport.h"
 
 using namespace kscenario;
@@ -95,5 +97,16 @@ bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
     });
     add(QStringLiteral("copilotService.liveChannels"),
         [&service](const QVariantList&, QString*) { return QVariant(service.liveChannels()); });
+    // What each page method sends (ipcMethod null: the action the page gives).
+    add(QStringLiteral("copilotService.ipcMethods"), [](const QVariantList&, QString*) {
+        QVariantList out;
+        for (const ipcmethods::Row& row : ipcmethods::kRows)
+            out.append(QVariantMap{{QStringLiteral("family"), QLatin1String(row.family)},
+                                   {QStringLiteral("method"), QLatin1String(row.method)},
+                                   {QStringLiteral("ipcMethod"), row.ipcMethod ? QVariant(QLatin1String(row.ipcMethod))
+                                                                              : QVariant::fromValue(nullptr)},
+                                   {QStringLiteral("channel"), QLatin1String(row.channel)}});
+        return QVariant(out);
+    });
     return true;
 }

@@ -78,6 +78,11 @@ QString KWebHostPage::pendingWork(int timers, int queuedToPage) const
     return KHostPage::pendingWork(timers, queuedToPage);
 }
 
+QString KWebHostPage::timeoutReason(int seconds, bool runningScript, const QString& pending) const
+{
+    return KHostPage::timeoutReason(seconds, runningScript, pending);
+}
+
 void KWebHostPage::pageEnded()
 {
     m_program->closeView(m_viewId);

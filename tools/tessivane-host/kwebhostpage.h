@@ -33,6 +33,7 @@ public:
     QStringList controlNames() const override;
     QVariant control(const QString& name, const QVariantList& arguments, QString* error) override;
     QString pendingWork(int timers, int queuedToPage) const override;
+    QString timeoutReason(int seconds, bool runningScript, const QString& pending) const override;
     void pageEnded() override;
 
 private:

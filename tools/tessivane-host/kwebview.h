@@ -25,6 +25,8 @@ public:
     // What keeps a page with that many timers and answers queued to it from being idle
     // (empty: nothing).
     virtual QString pendingWork(int timers, int queuedToPage) const = 0;
+    // A time-out's message, for a page that was running script or waited for `pending`.
+    virtual QString timeoutReason(int seconds, bool runningScript, const QString& pending) const = 0;
     // The page has ended (once), its exit code set.
     virtual void pageEnded() = 0;
 };

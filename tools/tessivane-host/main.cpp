@@ -1,7 +1,9 @@
 // tessivane-host: runs JavaScript pages against the module in a simulated host.
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <orvlite/kruntime.h>
 #include <orvlite/qjscore.h>
 
+#include "khostnotices.h"
 #include "khostpage.h"
 #include "khostprogram.h"
 #ifdef TESSIVANE_HOST_WEB
@@ -47,6 +50,12 @@ int main(int argc, char** argv)
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+
+    // Before anything of Qt's runs: its notices start with the application object.
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        verbose = verbose || qstrcmp(argv[i], "--verbose") == 0;
+    hostnotices::install(verbose);
 
 #ifdef TESSIVANE_HOST_WEB
     // The web view needs its scheme and settings before the application object; only
@@ -87,7 +96,7 @@ int main(int argc, char** argv)
         const QCommandLineOption help = parser.addHelpOption();
         const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."),
                                           QStringLiteral("FILE"));
-        const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log file of the module."),
+        const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log file of the module (- for stderr)."),
                                      QStringLiteral("FILE"));
         const QCommandLineOption timeout(QStringLiteral("timeout"),
                                          QStringLiteral("Seconds a page may run (default 30, 0 none)."),
@@ -95,7 +104,7 @@ int main(int argc, char** argv)
         const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Path of the module library."),
                                         QStringLiteral("PATH"));
         const QCommandLineOption config(QStringLiteral("config"),
-                                        QStringLiteral("The host's configuration store (default: the user's)."),
+                                        QStringLiteral("The host's configuration store, kept across runs (default: an empty one for each run)."),
                                         QStringLiteral("FILE"));
         const QCommandLineOption test(QStringLiteral("test"), QStringLiteral("Run the files as page tests."));
         const QCommandLineOption interleave(
@@ -103,7 +112,9 @@ int main(int argc, char** argv)
             QStringLiteral("Run the host's pending work (answers, queued operations) between a page's module calls,\n"
                            "as in a web view and the real host; answers it gives callbacks run after the page's\n"
                            "running script."));
-        parser.addOptions({scenario, log, timeout, module, config, test, interleave});
+        const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                               QStringLiteral("Also print the notices Qt and the web view print on every run."));
+        parser.addOptions({scenario, log, timeout, module, config, test, interleave, verboseOption});
 #ifdef TESSIVANE_HOST_WEB
         const QCommandLineOption web(QStringLiteral("web"),
                                      QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
@@ -141,7 +152,7 @@ int main(int argc, char** argv)
         options.modulePath = parser.value(module);
         options.testMode = parser.isSet(test);
         options.interleave = parser.isSet(interleave);
-        if (!options.logFile.isEmpty()) {
+        if (!options.logFile.isEmpty() && options.logFile != QLatin1String("-")) {
             QFile logFile(options.logFile);
             if (!logFile.open(QIODevice::Append)) {
                 std::fprintf(stderr, "tessivane-host: cannot write the log %s: %s\n", qPrintable(options.logFile),
@@ -179,8 +190,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tessivane-host: no page given\n%s", qPrintable(parser.helpText()));
             return KHostPage::LoadFailure;
         }
-        if (parser.isSet(config))
+        // Runs repeat: without --config each starts from an empty store of its own, so
+        // what a run persists (the energy markers) never reaches the next one.
+        QTemporaryDir runConfig;
+        if (parser.isSet(config)) {
             orvlite::KRuntime::setConfigFile(parser.value(config));
+        } else if (runConfig.isValid()) {
+            orvlite::KRuntime::setConfigFile(QDir(runConfig.path()).filePath(QStringLiteral("runtime.ini")));
+        } else {
+            std::fprintf(stderr, "tessivane-host: cannot make a configuration store for the run: %s\n",
+                         qPrintable(runConfig.errorString()));
+            return KHostPage::LoadFailure;
+        }
         if (options.devtoolsPort > 0) {
             std::printf("tessivane-host: devtools at http://127.0.0.1:%d\n", options.devtoolsPort);
             std::fflush(stdout);

@@ -50,15 +50,21 @@ void KCopilotManagerStub::createComponentCopilot(const QString& copilotId, const
 {
     record(QStringLiteral("createComponentCopilot"), copilotId, {params, target.slotName});
     keep(copilotId, target);
-    if (!m_liveCopilots.contains(copilotId))
-        m_liveCopilots.append(copilotId);
+    if (!m_liveNumbers.contains(copilotId)) {
+        m_liveNumbers.insert(copilotId, ++m_created);
+        m_liveCopilots.insert(m_created, copilotId);
+    }
 }
 
 void KCopilotManagerStub::destroyComponentCopilot(const QString& copilotId, const QVariantMap& params)
 {
     record(QStringLiteral("destroyComponentCopilot"), copilotId, {params});
     m_targets.remove(copilotId);
-    m_liveCopilots.removeAll(copilotId);
+    const auto live = m_liveNumbers.constFind(copilotId);
+    if (live != m_liveNumbers.constEnd()) {
+        m_liveCopilots.remove(*live);
+        m_liveNumbers.erase(live);
+    }
 }
 
 void KCopilotManagerStub::setChatSessionProxy(const QString& copilotId,
@@ -301,7 +307,7 @@ void KCopilotManagerStub::invokeLater(const QString& copilotId, const CopilotCal
     // The guard travels with the answer: a receiver gone by then is not called, and a
     // copilot destroyed by then gets no more answers (the manager forgot it).
     hostapp::postAnswer(this, [this, copilotId, target, map]() {
-        if (m_liveCopilots.contains(copilotId))
+        if (m_liveNumbers.contains(copilotId))
             invoke(target, map);
     });
 }

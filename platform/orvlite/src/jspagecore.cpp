@@ -164,7 +164,10 @@ KJSVariant numberFromPage(double d)
 
 KJSVariant dateFromPage(double msecsSinceEpoch)
 {
-    if (!std::isfinite(msecsSinceEpoch))
+    // Past what a Date holds (10^8 days either side of 1970) is no time, as NaN is: the
+    // empty text, never a cast out of range.
+    constexpr double kDateRange = 8.64e15;
+    if (!(std::abs(msecsSinceEpoch) <= kDateRange))
         return KJSVariant::fromString(QString());
     // The instant in UTC, so it reads the same on every machine.
     return KJSVariant::fromString(

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSet>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -114,7 +115,6 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
         return;
     }
     QFile source(m_file);
-    source.open(QIODevice::ReadOnly);
     if (!m_testPage.isEmpty()) {
         reason = unreadable(m_testPage);
         if (!reason.isEmpty()) {
@@ -122,6 +122,10 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
             return;
         }
         // The tests run once the page's own scripts have.
+        if (!source.open(QIODevice::ReadOnly)) {
+            end(KPageStatus::LoadFailure, QStringLiteral("cannot read the page: %1").arg(source.errorString()));
+            return;
+        }
         m_page->addScript(QFileInfo(m_file).fileName(), QString::fromUtf8(source.readAll()), true);
     }
     m_page->setRoot(root, m_host->rootMemberNames());
@@ -233,7 +237,9 @@ void KWebViewPage::onConsole(int level, const QString& message, const QString& s
     // The page's console lines come with their place; the browser's own get the place
     // of the page's file it names.
     const QString root = m_page ? m_page->origin() + QLatin1Char('/') : QString();
-    const QString file = !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8()) : QString();
+    const QString file =
+        !root.isEmpty() && source.startsWith(root) ? QUrl::fromPercentEncoding(source.mid(root.size()).toUtf8())
+                                                   : QString();
     print(level == 0 ? stdout : stderr,
           file.isEmpty() || line <= 0 ? message : QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message));
 }
@@ -253,12 +259,33 @@ void KWebViewPage::onUncaught(const QString& message)
 
 void KWebViewPage::onTimeout()
 {
+    if (m_ended || !m_page)
+        return;
+    // The page runs in another process: one that does not answer a script of nothing in
+    // a moment is still running its own.
+    m_timeoutProbe = Probing;
+    QPointer<KWebViewPage> self(this);
+    m_page->evaluate(QStringLiteral("0"), [self](const QVariant&) {
+        if (self && self->m_timeoutProbe == Probing) {
+            self->m_timeoutProbe = Probed;
+            self->timedOut(false);
+        }
+    });
+    QTimer::singleShot(500, this, [this] {
+        if (m_timeoutProbe == Probing) {
+            m_timeoutProbe = Probed;
+            timedOut(true);
+        }
+    });
+}
+
+void KWebViewPage::timedOut(bool runningScript)
+{
     if (m_ended)
         return;
-    QString reason = QStringLiteral("timed out after %1 s").arg(m_timeoutSeconds);
-    const QString pending = pendingWork();
-    if (!pending.isEmpty())
-        reason += QStringLiteral(", still pending: %1").arg(pending);
+    const QString reason = m_host->timeoutReason(
+        m_timeoutSeconds, runningScript,
+        m_host->pendingWork(runningScript ? 0 : m_timers, m_page ? m_page->queuedInvocations() : 0));
     if (m_testMode && m_page) {
         // The harness fails the running test and the rest; a page that does not even
         // run that any more ends without it.

@@ -42,6 +42,7 @@ private:
     void onUncaught(const QString& message);
     void onConsole(int level, const QString& message, const QString& source, int line);
     void onTimeout();
+    void timedOut(bool runningScript);
     void checkIdle();
     // What keeps the page waiting (its timers as last asked, answers queued to it, the
     // host's pending work), for the idle rule and a time-out's message; empty when nothing.
@@ -67,6 +68,8 @@ private:
     bool m_idleAsked = false;
     int m_timers = 0; // due in the page, as last asked
     bool m_shotWritten = false;
+    // At the time-out: whether the page has answered a script of nothing yet.
+    enum { NotProbed, Probing, Probed } m_timeoutProbe = NotProbed;
     int m_timeoutSeconds = 0;
     bool m_ended = false;
     int m_exitCode = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -78,7 +79,7 @@ public:
     int count(const QString& operation) const { return callsOf(operation).size(); }
     void clearCalls() { m_calls.clear(); }
     // Copilots created and not destroyed since, in creation order.
-    QStringList liveCopilots() const { return m_liveCopilots; }
+    QStringList liveCopilots() const { return m_liveCopilots.values(); }
     // Whether a live receiver is kept for the copilot under the slot name.
     bool hasTarget(const QString& copilotId, const QString& slotName) const;
 
@@ -122,7 +123,11 @@ private:
     void invokeLater(const QString& copilotId, const CopilotCallbackTarget& target, const QVariantMap& map);
 
     QList<KCopilotManagerCall> m_calls;
-    QStringList m_liveCopilots;
+    // The live copilots by the number of their creation, and that number by id: any
+    // number of them costs each call a look-up, not a walk through all.
+    QMap<quint64, QString> m_liveCopilots;
+    QHash<QString, quint64> m_liveNumbers;
+    quint64 m_created = 0;
     QMap<QString, QMap<QString, CopilotCallbackTarget>> m_targets;
 
     bool m_autoAnswer = true;

@@ -135,7 +135,8 @@ private:
     KQjsPage(KQjsCore* core, qint32 pageId, const QString& viewId);
 
     KJSVariant holdFunction(const QJSValue& function);
-    // Around each module call of the page (its members' gets, calls and sets).
+    // Around each module call of an interleaved page (its members' gets, calls and sets):
+    // the host's queued work first, when the page is between two of its own statements.
     void enterModuleCall();
     void leaveModuleCall() { --m_moduleDepth; }
     // The module calls a page function: now, or queued while the host's work runs

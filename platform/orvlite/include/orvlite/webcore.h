@@ -42,6 +42,7 @@
 #  define ORVLITE_WEB_API __attribute__((visibility("default")))
 #endif
 
+class QUrl;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineUrlRequestJob;
@@ -51,6 +52,7 @@ namespace orvlite {
 class KWebCore;
 class KWebDispatcher;
 class KWebEnginePage;
+class KWebFunction;
 class KWebSchemeHandler;
 
 // One page: its web page, its calling context, the handles and functions it holds.
@@ -71,6 +73,8 @@ public:
     QWebEnginePage* webPage() const { return m_webPage; }
     // The page's origin, "tessivane://p<page id>".
     QString origin() const;
+    // Whether the URL is of that origin, whatever path follows.
+    bool isOwnOrigin(const QUrl& url) const;
 
     // The root object whose members the listed names make page globals.
     void setRoot(const KJSVariant& root, const QStringList& globals);
@@ -128,13 +132,26 @@ private:
     // A call by prompt from the frame of that origin; false: refused (the page's prompt
     // answers null).
     bool answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result);
-    // A call's text, either transport; false: not the bridge's (no key or another).
-    bool answerText(const QByteArray& text, QByteArray* answer);
+    // A call's text from that origin, either transport; false: refused (admitsCall).
+    bool answerText(const QUrl& origin, const QByteArray& text, QByteArray* answer);
+    // Whether a call may reach the module, whatever carried it: it comes from the page's
+    // own origin (not another page's, not an opaque one: as the transport has it, a
+    // request's initiator or a prompt's security origin), carries the key the bridge of the
+    // page's main document was given ("t"), and the number of that document ("n"; an
+    // "init", the first call of a new document, has none yet). Frames get no bridge: a
+    // frame, of the page's origin or not, and an ended document call nothing. Every call
+    // transport asks this (through answerText), and refuses the call when it answers false.
+    bool admitsCall(const QUrl& origin, const QJsonObject& call) const;
     QByteArray answerCall(const QJsonObject& call);
+    // A new main document: what the module held for the previous one ends with it, as
+    // with a closed page.
+    void newDocument();
     QByteArray documentFor(const QString& path, QByteArray* mime, bool* found) const;
     // A module call of a page function: inside the open call's answer, or queued.
-    void invoke(quint64 functionId, const KJSVariantList& arguments);
-    void functionReleased(quint64 functionId);
+    // false when its document is gone (as for a closed page).
+    bool invoke(const KWebFunction* function, const KJSVariantList& arguments);
+    void functionReleased(quint64 functionId, quint32 document);
+    quint32 document() const { return m_document; }
     void flushDrops();
     void installScripts();
 
@@ -158,6 +175,8 @@ private:
     HostHandler m_hostHandler;
     CallTransport m_callTransport = CallTransport::Prompt;
     QString m_callKey; // what the bridge's calls carry, new at every load
+    // The page's documents in turn; the module's holdings and the page's ids carry it.
+    quint32 m_document = 0;
     QByteArray m_heldAnswer; // an answer too large for the prompt, until its request
 
     std::map<int, IJSExtentionObject*> m_handles;   // one reference each
@@ -190,6 +209,9 @@ public:
 
     // Registers the page scheme; once per process, before the application object.
     static void registerScheme();
+    // Whether a page may load the URL at all: the page scheme, or what stays within the
+    // page (data:, blob:, about:). Which page's files it reads is for that page to say.
+    static bool isPageScheme(const QUrl& url);
 
     void install();
     void uninstall();
@@ -221,6 +243,8 @@ public:
 private:
     friend class KWebPage;
     void pageGone(KWebPage* page);
+    // The page's document is gone: its listeners with it.
+    void documentGone(KWebPage* page);
     QWebEngineProfile* profile();
 
     KJSPageRegistry m_registry;

@@ -87,22 +87,27 @@ QVector<QString> KQjsObjectBridge::members()
     return names;
 }
 
-// One module call of the page, from its start (where the host's work may run first) to its
-// answer.
+// One module call of an interleaved page, from its start (where the host's work may run
+// first) to its answer; nothing for other pages. It watches the page through the bridge's
+// own guard (the bridge outlives the call: the page object making it is in use).
 class KQjsModuleCall
 {
 public:
-    explicit KQjsModuleCall(KQjsPage* page) : m_page(page) { m_page->enterModuleCall(); }
-    ~KQjsModuleCall()
+    explicit KQjsModuleCall(const QPointer<KQjsPage>& page) : m_page(page->m_interleaved ? &page : nullptr)
     {
         if (m_page)
-            m_page->leaveModuleCall();
+            (*m_page)->enterModuleCall();
+    }
+    ~KQjsModuleCall()
+    {
+        if (m_page && *m_page)
+            (*m_page)->leaveModuleCall();
     }
     KQjsModuleCall(const KQjsModuleCall&) = delete;
     KQjsModuleCall& operator=(const KQjsModuleCall&) = delete;
 
 private:
-    QPointer<KQjsPage> m_page;
+    const QPointer<KQjsPage>* m_page;
 };
 
 QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int status, const KJSVariant& result,

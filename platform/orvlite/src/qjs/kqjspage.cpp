@@ -69,7 +69,7 @@ void KQjsPage::enterModuleCall()
 {
     // Only between the page's own statements: inside a module call (a page function the
     // module runs meanwhile calling it again) the module is mid-operation.
-    if (m_interleaved && m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
+    if (m_moduleDepth == 0 && !m_closing && !m_hostWorkRunning) {
         m_hostWorkRunning = true;
         // Queued calls only: timers (the page's own among them) and deletions keep their turn.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);

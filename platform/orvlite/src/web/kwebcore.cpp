@@ -1,6 +1,8 @@
 #include <orvlite/webcore.h>
 
 #include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 
@@ -12,6 +14,26 @@ namespace orvlite {
 
 namespace {
 const char kScheme[] = "tessivane";
+
+// Pages reach their own files only: every request goes to the page scheme, or stays within
+// the page (data:, blob:, about:). No file, and nothing from the network.
+class KWebRequestFence : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        info.block(!KWebCore::isPageScheme(info.requestUrl()));
+    }
+};
+} // namespace
+
+bool KWebCore::isPageScheme(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String(kScheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob")
+        || scheme == QLatin1String("about");
 }
 
 void KWebSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
@@ -40,8 +62,9 @@ void KWebCore::registerScheme()
 {
     QWebEngineUrlScheme scheme(kScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed
-                    | QWebEngineUrlScheme::CorsEnabled);
+    // Not LocalAccessAllowed: a page and its frames read no file but the page's own, through
+    // the scheme.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
@@ -63,6 +86,7 @@ QWebEngineProfile* KWebCore::profile()
         m_profile = new QWebEngineProfile;
         m_scheme = std::make_unique<KWebSchemeHandler>(this);
         m_profile->installUrlSchemeHandler(kScheme, m_scheme.get());
+        m_profile->setUrlRequestInterceptor(new KWebRequestFence(m_profile));
     }
     return m_profile;
 }
@@ -76,8 +100,7 @@ int KWebCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     KWebPage* owner = holder ? holder->page() : nullptr;
     if (!owner || owner->isClosing())
         return 1;
-    owner->invoke(holder->id(), arguments);
-    return 0;
+    return owner->invoke(holder, arguments) ? 0 : 1;
 }
 
 int KWebCore::newClassId(int, int)
@@ -130,10 +153,15 @@ void KWebCore::destroyPages()
     m_profile = nullptr;
 }
 
-void KWebCore::pageGone(KWebPage* page)
+void KWebCore::documentGone(KWebPage* page)
 {
     for (auto& d : m_dispatchers)
         d.second->dropPage(page->pageId());
+}
+
+void KWebCore::pageGone(KWebPage* page)
+{
+    documentGone(page);
     for (int i = m_pages.size() - 1; i >= 0; --i) {
         if (m_pages.at(i) == page || !m_pages.at(i))
             m_pages.removeAt(i);

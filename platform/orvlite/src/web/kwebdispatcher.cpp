@@ -9,7 +9,7 @@ KWebFunction* functionOf(KWebCore* core, qint32 pageId, const KJSVariant& value)
 {
     KWebFunction* function = KWebFunction::of(value.raw());
     KWebPage* page = core->page(pageId);
-    return function && page && function->page() == page ? function : nullptr;
+    return function && function->isCurrentIn(page) ? function : nullptr;
 }
 } // namespace
 
@@ -34,7 +34,7 @@ bool KWebDispatcher::sameFunction(qint32 pageId, const KJSVariant& a, const KJSV
 void KWebDispatcher::callListener(qint32 pageId, const KJSVariant& function, const KJSVariantList& arguments)
 {
     if (KWebFunction* f = functionOf(m_core, pageId, function))
-        f->page()->invoke(f->id(), arguments);
+        f->page()->invoke(f, arguments);
 }
 
 } // namespace orvlite

@@ -2,7 +2,8 @@
 
 namespace orvlite {
 
-KWebFunction::KWebFunction(KWebPage* page, quint64 id, quint64 key) : m_page(page), m_id(id), m_key(key)
+KWebFunction::KWebFunction(KWebPage* page, quint64 id, quint64 key)
+    : m_page(page), m_id(id), m_key(key), m_document(page ? page->document() : 0)
 {
     if (m_page)
         ++m_page->m_heldFunctions;
@@ -11,7 +12,7 @@ KWebFunction::KWebFunction(KWebPage* page, quint64 id, quint64 key) : m_page(pag
 KWebFunction::~KWebFunction()
 {
     if (m_page)
-        m_page->functionReleased(m_id);
+        m_page->functionReleased(m_id, m_document);
 }
 
 KWebFunction* KWebFunction::of(const VARIANT& value)

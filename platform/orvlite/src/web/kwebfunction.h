@@ -21,6 +21,13 @@ public:
     KWebPage* page() const { return m_page; }
     quint64 id() const { return m_id; }
     quint64 key() const { return m_key; }
+    // The page's document that gave it; a later document has none of its functions.
+    quint32 document() const { return m_document; }
+    // Whether it is a function of the page's current document.
+    bool isCurrentIn(const KWebPage* page) const
+    {
+        return page && m_page == page && m_document == page->document();
+    }
 
     // The holder behind a value, or null (no reference added).
     static KWebFunction* of(const VARIANT& value);
@@ -34,6 +41,7 @@ private:
     QPointer<KWebPage> m_page;
     quint64 m_id;
     quint64 m_key;
+    quint32 m_document;
 };
 
 } // namespace orvlite

@@ -36,12 +36,21 @@ constexpr int kPromptLimit = 1 << 20;
 } // namespace
 
 // The web page, telling its console to the page object and answering the bridge's prompts.
+// The page's documents come from its own origin; its frames from there too, or from what
+// stays within the page.
 class KWebEnginePage : public QWebEnginePage
 {
 public:
     KWebEnginePage(QWebEngineProfile* profile, KWebPage* owner) : QWebEnginePage(profile, owner), m_owner(owner) {}
 
 protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (url.scheme() == QLatin1String("tessivane"))
+            return m_owner->isOwnOrigin(url);
+        return !isMainFrame && KWebCore::isPageScheme(url);
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
                                   const QString& source) override
     {
@@ -207,10 +216,11 @@ QByteArray KWebPage::documentFor(const QString& path, QByteArray* mime, bool* fo
             .arg(name, src)
             .toUtf8();
     }
-    // Only the files of the page's own folder (and below) are served.
-    const QString folder = QDir::cleanPath(page.absolutePath());
-    const QString wanted = QDir::cleanPath(folder + QLatin1Char('/') + path);
-    if (!wanted.startsWith(folder + QLatin1Char('/')))
+    // Only the files of the page's own folder (and below) are served, by where they are
+    // once links are followed: a link within the folder serves, one that leads out does not.
+    const QString folder = QFileInfo(page.absolutePath()).canonicalFilePath();
+    const QString wanted = QFileInfo(page.absolutePath() + QLatin1Char('/') + path).canonicalFilePath();
+    if (folder.isEmpty() || !wanted.startsWith(folder + QLatin1Char('/')))
         return QByteArray();
     QFile file(wanted);
     if (!QFileInfo(wanted).isFile() || !file.open(QIODevice::ReadOnly))
@@ -227,13 +237,9 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
     const QUrl initiator = job->initiator();
     const bool sameOrigin = initiator.toString() == origin();
     if (url.path() == QLatin1String(kCallPath)) {
-        // Only the page itself calls the module.
-        if (!sameOrigin) {
-            job->fail(QWebEngineUrlRequestJob::RequestDenied);
-            return;
-        }
         QByteArray answer;
-        if (!answerText(QByteArray::fromPercentEncoding(job->requestHeaders().value(kCallHeader)), &answer)) {
+        if (!answerText(initiator, QByteArray::fromPercentEncoding(job->requestHeaders().value(kCallHeader)),
+                        &answer)) {
             job->fail(QWebEngineUrlRequestJob::RequestDenied);
             return;
         }
@@ -242,6 +248,8 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
         job->reply("application/json", body);
         return;
     }
+    // No initiator: the host opens the page. Any other origin (another page, an opaque
+    // frame) reads none of its files.
     if (!initiator.isEmpty() && !sameOrigin) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -263,10 +271,9 @@ void KWebPage::serve(QWebEngineUrlRequestJob* job)
 
 bool KWebPage::answerPrompt(const QUrl& securityOrigin, const QString& text, QString* result)
 {
-    // Only the page itself calls the module. (A frame's origin comes here with a path:
-    // "tessivane://p1/".)
+    // (The origin comes here with a path: "tessivane://p1/".)
     QByteArray answer;
-    if (securityOrigin.toString() != origin() + QLatin1Char('/') || !answerText(text.toUtf8(), &answer))
+    if (!answerText(securityOrigin, text.toUtf8(), &answer))
         return false;
     if (answer.size() > kPromptLimit) {
         // The bridge fetches it by request at once.
@@ -278,7 +285,24 @@ bool KWebPage::answerPrompt(const QUrl& securityOrigin, const QString& text, QSt
     return true;
 }
 
-bool KWebPage::answerText(const QByteArray& text, QByteArray* answer)
+bool KWebPage::isOwnOrigin(const QUrl& url) const
+{
+    return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString() == origin();
+}
+
+bool KWebPage::admitsCall(const QUrl& origin, const QJsonObject& call) const
+{
+    if (m_closing || !isOwnOrigin(origin) || m_callKey.isEmpty()
+        || call.value(QLatin1String("t")).toString() != m_callKey)
+        return false;
+    // The number is the document's from its init on (the answer the init's reply waits
+    // for has none yet either).
+    const QString op = call.value(QLatin1String("op")).toString();
+    return op == QLatin1String("init") || op == QLatin1String("answer")
+        || KWebValues::wireId(call.value(QLatin1String("n"))) == m_document;
+}
+
+bool KWebPage::answerText(const QUrl& origin, const QByteArray& text, QByteArray* answer)
 {
     QJsonParseError error{};
     const QJsonDocument call = orvlite::parseJson(text, &error);
@@ -286,9 +310,10 @@ bool KWebPage::answerText(const QByteArray& text, QByteArray* answer)
         *answer = compact({{QStringLiteral("e"), QStringLiteral("malformed call")}});
         return true;
     }
-    // The bridge's key: a call made up by anything else in the page is refused.
+    // Only the bridge of the page's document calls: anything else in the page, or a frame,
+    // is refused.
     const QJsonObject object = call.object();
-    if (m_callKey.isEmpty() || object.value(QLatin1String("t")).toString() != m_callKey)
+    if (!admitsCall(origin, object))
         return false;
     if (object.value(QLatin1String("op")).toString() == QLatin1String("answer")) {
         // The answer of the call just made, too large for its prompt.
@@ -309,7 +334,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         return compact(reply);
     if (op == QLatin1String("release")) {
         for (const QJsonValue h : call.value(QLatin1String("h")).toArray())
-            releaseHandle(h.toInt());
+            releaseHandle(KWebValues::wireHandle(h));
         return compact(reply);
     }
     if (op == QLatin1String("uncaught")) {
@@ -321,9 +346,8 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         return compact(reply);
     }
     if (op == QLatin1String("init")) {
-        // A new document: what the previous one held is gone with it.
-        releaseHandles();
-        m_classesSent.clear();
+        newDocument();
+        reply.insert(QStringLiteral("n"), double(m_document));
         reply.insert(QStringLiteral("v"), KWebValues::toWire(this, m_root));
         reply.insert(QStringLiteral("g"), QJsonArray::fromStringList(m_globals));
         return compact(reply);
@@ -348,7 +372,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         for (const QJsonValue a : arguments)
             items.push_back(KWebValues::fromWire(this, a));
         KJSVariant value = KWebValues::fromWire(this, call.value(QLatin1String("v")));
-        IJSExtentionObject* object = objectOf(call.value(QLatin1String("h")).toInt());
+        IJSExtentionObject* object = objectOf(KWebValues::wireHandle(call.value(QLatin1String("h"))));
         const KJSPageMember member = object ? pageMember(m_core->registry(), object, key) : KJSPageMember();
         const JSCallContext context = this->context();
         KJSVariant hostValue, result, error;
@@ -381,35 +405,54 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
     return compact(reply);
 }
 
-void KWebPage::invoke(quint64 functionId, const KJSVariantList& arguments)
+void KWebPage::newDocument()
 {
-    if (m_closing)
-        return;
+    // Only the bridge sends it, once, as its document is created: the previous document
+    // is gone, and with it what the module held for it (its objects, listeners, the
+    // functions it gave; pending answers to it are dropped when they come).
+    ++m_document;
+    releaseHandles();
+    m_classesSent.clear();
+    m_drops.clear();
+    if (m_core)
+        m_core->documentGone(this);
+}
+
+bool KWebPage::invoke(const KWebFunction* function, const KJSVariantList& arguments)
+{
+    if (m_closing || function->document() != m_document)
+        return false;
+    const quint64 functionId = function->id();
     QJsonArray args;
     for (const KJSVariant& a : arguments)
         args.append(KWebValues::toWire(this, a));
     if (m_inCall) {
         // The page is waiting in a call: the answer carries the call, in order.
         m_callInvocations.append(QJsonArray{double(functionId), args});
-        return;
+        return true;
     }
+    // Queued: it runs in the document it was meant for, or nowhere.
     const QByteArray text = QJsonDocument(args).toJson(QJsonDocument::Compact);
     // Counted until the page has run it: what the function does (send the next request)
     // is still owed to the page until then.
     ++m_queuedInvocations;
     QPointer<KWebPage> self(this);
-    m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2)").arg(functionId).arg(QString::fromUtf8(text)),
+    m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2,%3)")
+                                 .arg(m_document)
+                                 .arg(functionId)
+                                 .arg(QString::fromUtf8(text)),
                              [self](const QVariant&) {
                                  if (self)
                                      --self->m_queuedInvocations;
                              });
+    return true;
 }
 
-void KWebPage::functionReleased(quint64 functionId)
+void KWebPage::functionReleased(quint64 functionId, quint32 document)
 {
     --m_heldFunctions;
-    if (m_closing)
-        return;
+    if (m_closing || document != m_document)
+        return; // the document that had it is gone, and its table with it
     m_drops.append(functionId);
     // Drops go the way invocations go, so a queued call of the function runs first.
     if (!m_dropsQueued) {
@@ -427,7 +470,7 @@ void KWebPage::flushDrops()
     for (quint64 id : qAsConst(m_drops))
         ids.append(QString::number(id));
     m_drops.clear();
-    runScript(QStringLiteral("__tessivane.drop([%1])").arg(ids.join(QLatin1Char(','))));
+    runScript(QStringLiteral("__tessivane.drop(%1,[%2])").arg(m_document).arg(ids.join(QLatin1Char(','))));
 }
 
 QJsonValue KWebPage::objectWire(IJSExtentionObject* object)

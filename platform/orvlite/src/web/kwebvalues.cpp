@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include <cmath>
+#include <limits>
 
 #include <orvlite/jspagevalues.h>
 
@@ -73,7 +74,8 @@ public:
         KWebFunction* function = KWebFunction::of(value);
         if (!function)
             return false;
-        *out = function->page() == m_page ? plain(tagged("f", double(function->id()))) : undefined();
+        // Another page's function, or one of a document that is gone, is nothing here.
+        *out = function->isCurrentIn(m_page) ? plain(tagged("f", double(function->id()))) : undefined();
         return true;
     }
     Value newObject()
@@ -109,6 +111,20 @@ private:
 
     KWebPage* m_page;
 };
+
+quint64 KWebValues::wireId(const QJsonValue& value)
+{
+    // Compared before any conversion: a number out of range is nothing, never a cast.
+    const double d = value.toDouble();
+    constexpr double exact = 9007199254740992.0; // 2^53
+    return d >= 1 && d <= exact && std::trunc(d) == d ? quint64(d) : 0;
+}
+
+int KWebValues::wireHandle(const QJsonValue& value)
+{
+    const quint64 id = wireId(value);
+    return id <= quint64(std::numeric_limits<int>::max()) ? int(id) : 0;
+}
 
 QJsonValue KWebValues::toWire(KWebPage* page, const KJSVariant& value)
 {
@@ -165,8 +181,8 @@ KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value, int dep
         return KJSVariant::fromDouble(std::nan(""));
     }
     if (o.contains(QLatin1String("f"))) {
-        const auto id = quint64(o.value(QLatin1String("f")).toDouble());
-        const auto key = quint64(o.value(QLatin1String("k")).toDouble());
+        const quint64 id = wireId(o.value(QLatin1String("f")));
+        const quint64 key = wireId(o.value(QLatin1String("k")));
         if (id == 0)
             return KJSVariant();
         auto* holder = new KWebFunction(page, id, key);
@@ -174,7 +190,7 @@ KJSVariant KWebValues::fromWire(KWebPage* page, const QJsonValue& value, int dep
         return held;
     }
     if (o.contains(QLatin1String("h"))) {
-        IJSExtentionObject* object = page->objectOf(o.value(QLatin1String("h")).toInt());
+        IJSExtentionObject* object = page->objectOf(wireHandle(o.value(QLatin1String("h"))));
         return object ? KJSVariant::fromUnknown(object) : KJSVariant::null();
     }
     if (o.contains(QLatin1String("t"))) {

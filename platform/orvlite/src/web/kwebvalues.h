@@ -27,6 +27,12 @@ public:
     // back to their objects, objects as JSON objects, arrays as arrays.
     static KJSVariant fromWire(KWebPage* page, const QJsonValue& value);
 
+    // A count or id the page sent (a function's id or key, a document's number): a whole
+    // number from 1 to 2^53, else 0, which names nothing.
+    static quint64 wireId(const QJsonValue& value);
+    // A module object's handle the page sent, or 0, which names none.
+    static int wireHandle(const QJsonValue& value);
+
 private:
     class Builder;
     static KJSVariant fromWire(KWebPage* page, const QJsonValue& value, int depth);

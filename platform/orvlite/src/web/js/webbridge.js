@@ -4,7 +4,8 @@
 // holds stay here in a table by id; module objects the page drops are released.
 // The wire format of values is described in kwebvalues.h.
 // transport: {key, mark, promptLimit} (see webcore.h): every call carries the key, which
-// only this closure holds, so nothing else in the page can pass for the bridge.
+// only this closure holds, so nothing else in the page (a frame neither: frames get no
+// bridge) can pass for the bridge; and, after init, the number init gave this document.
 (function (global, prelude, transport) {
     "use strict";
     var callUrl = location.origin + "/.tessivane/call";
@@ -52,6 +53,7 @@
     var processWide = new Map();    // handle → its one Proxy, kept for the page's life
     var releases = [];
     var releaseQueued = false;
+    var documentNumber;             // this document's, from init
 
     // A synchronous call answers the host's reply; byRequest: not by prompt.
     function send(call, async, byRequest) {
@@ -59,6 +61,8 @@
         // Object.prototype sees it.
         var keyed = create(null);
         keyed.t = callKey;
+        if (documentNumber !== undefined)
+            keyed.n = documentNumber;
         for (var i = 0, names = keys(call); i < names.length; ++i)
             keyed[names[i]] = call[names[i]];
         var text = stringify(keyed);
@@ -340,8 +344,15 @@
             var frames = pageFrames(new ErrorType());
             return frames.length ? frames[0][1] : "";
         },
-        invoke: invoke,
-        drop: function (ids) { ids.forEach(function (id) { functions.delete(id); }); },
+        // The host's calls and drops queued for a document run in that one only.
+        invoke: function (document, id, args) {
+            if (document === documentNumber)
+                invoke(id, args);
+        },
+        drop: function (document, ids) {
+            if (document === documentNumber)
+                ids.forEach(function (id) { functions.delete(id); });
+        },
         host: function (name, args) { return answer(send({op: "host", k: name, a: args})); }
     };
     // A page function the module calls runs as an event listener: what it throws is
@@ -431,6 +442,7 @@
     }
 
     var init = send({op: "init"});
+    documentNumber = init.n;
     var root = decode(init.v);
     var rootType = classes.get(init.v && init.v.c);
     var rootMembers = rootType ? rootType.kinds : Object.create(null);

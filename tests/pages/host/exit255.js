@@ -1,0 +1,2 @@
+console.log("exiting with 255");
+setTimeout(function () { host.exit(255); }, 0);
