@@ -449,6 +449,8 @@ declare namespace tessivane {
             dispatchEvent(eventName: string, data?: any): void;
             setAutoAnswer(on: boolean): void;
             setQuestionReplyCount(count: number): void;
+            /** Replaces the "reply part N" texts: one part each, delay in ms after the part before. */
+            setQuestionReplies(parts: { content: string; delay?: number }[]): void;
             switchOff(): void;
             install(): void;
         };
@@ -480,6 +482,8 @@ declare namespace tessivane {
         };
         readonly dcInfo: { events(name?: string): { name: string; params: JsonObject }[] };
         readonly views: { list(): string[]; property(viewId: string, name: string): any };
+        /** With --trace only: the trace's lines so far. */
+        readonly trace?: { lines(): string[] };
     }
 }
 

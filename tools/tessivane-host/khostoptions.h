@@ -9,6 +9,8 @@ struct KHostOptions
     QStringList pages;
     QString scenarioFile;
     QString logFile;
+    // The host's trace of requests and answers ("-": stderr); empty: none.
+    QString traceFile;
     QString modulePath;
     int timeoutSeconds = 30;
     bool testMode = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <orvlite/kxloggerlite.h>
+#include <sornavel/sornavelcontrol.h>
 
 #include "khostpage.h"
 #ifdef TESSIVANE_HOST_WEB
@@ -66,6 +67,16 @@ int KHostProgram::run()
     if (!m_scenario->load(m_options.scenarioFile, &error)) {
         std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
         return KHostPage::LoadFailure;
+    }
+    m_trace.install();
+    if (!m_options.traceFile.isEmpty()) {
+        if (!m_trace.start(m_options.traceFile, &error)) {
+            std::fprintf(stderr, "tessivane-host: %s\n", qPrintable(error));
+            return KHostPage::LoadFailure;
+        }
+        m_trace.watchManager(m_scenario->copilotManager());
+        m_scenario->addControl(QStringLiteral("trace.lines"),
+                               [this](const QVariantList&, QString*) { return QVariant(m_trace.lines()); });
     }
 #ifdef TESSIVANE_HOST_WEB
     if (m_options.web)
@@ -154,6 +165,10 @@ void KHostProgram::closeView(const QString& viewId)
 
 void KHostProgram::shutdown()
 {
+    // What the run scripted and no page asked for is often a misspelt name.
+    if (!m_options.traceFile.isEmpty())
+        m_trace.finish(m_scenario ? m_scenario->scriptedByFile() : QStringList());
+    m_trace.uninstall();
     for (KPageRun* page : qAsConst(m_pages))
         page->disconnect(this);
     qDeleteAll(m_pages);

@@ -10,6 +10,7 @@
 #include <orvlite/qjscore.h>
 
 #include "khostoptions.h"
+#include "khosttrace.h"
 #include "kscenario.h"
 #include "kwatchdog.h"
 
@@ -29,6 +30,8 @@ public:
 
     orvlite::KQjsCore& core() { return m_core; }
     KScenario& scenario() { return *m_scenario; }
+    // The trace, when --trace asked for one; null otherwise.
+    KHostTrace* trace() { return m_options.traceFile.isEmpty() ? nullptr : &m_trace; }
     KWatchdog& watchdog() { return m_watchdog; }
     const QStringList& rootMemberNames() const { return m_rootMembers; }
     void closeView(const QString& viewId);
@@ -44,6 +47,7 @@ private:
     QStringList m_rootMembers;
     std::unique_ptr<KScenario> m_scenario;
     KWatchdog m_watchdog;
+    KHostTrace m_trace;
     QLibrary m_module;
     JSExtensionRegisterFunc m_register = nullptr;
     QList<KPageRun*> m_pages;

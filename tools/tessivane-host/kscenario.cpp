@@ -48,6 +48,9 @@ bool KScenario::load(const QString& file, QString* error)
             return false;
         for (auto it = changes.begin(); it != changes.end(); ++it)
             scenario.insert(it.key(), it.value());
+        const QJsonObject service = changes.value(QStringLiteral("copilot_service")).toObject();
+        for (const char* key : {"methods", "actions"})
+            m_scriptedByFile += service.value(QLatin1String(key)).toObject().keys();
     }
     QString misfit = schema().check(scenario);
     if (misfit.isEmpty() && apply(scenario, &misfit))
@@ -74,9 +77,19 @@ bool KScenario::readObject(const QString& file, QJsonObject* out, QString* error
         return false;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = orvlite::parseJson(f.readAll(), &parseError);
+    const QByteArray text = f.readAll();
+    const QJsonDocument doc = orvlite::parseJson(text, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        // Where the reader stopped, as an editor counts: line and column from 1.
+        const QByteArray before = text.left(parseError.offset);
+        const int line = before.count('\n') + 1;
+        const int column = QString::fromUtf8(before.mid(before.lastIndexOf('\n') + 1)).size() + 1;
+        *error = QStringLiteral("the scenario %1 is no JSON object: line %2, column %3: %4")
+                     .arg(file).arg(line).arg(column).arg(parseError.errorString());
+        return false;
+    }
     if (!doc.isObject()) {
-        *error = QStringLiteral("the scenario %1 is no JSON object: %2").arg(file, parseError.errorString());
+        *error = QStringLiteral("the scenario %1 is no JSON object").arg(file);
         return false;
     }
     *out = doc.object();

@@ -48,6 +48,15 @@ public:
 
     QVariant control(const QString& name, const QVariantList& arguments, QString* error);
     QStringList controlNames() const { return m_controls.keys(); }
+    // The copilot manager stand-in; null in a host without one.
+    KCopilotManagerStub* copilotManager() const { return m_copilotManager.get(); }
+    // The IPC methods and actions the scenario file scripts (not the default scenario's).
+    QStringList scriptedByFile() const { return m_scriptedByFile; }
+    // A control of the host program's own (trace.lines).
+    void addControl(const QString& name, std::function<QVariant(const QVariantList&, QString*)> control)
+    {
+        add(name, std::move(control));
+    }
 
 private:
     using Control = std::function<QVariant(const QVariantList& arguments, QString* error)>;
@@ -67,6 +76,7 @@ private:
     bool setUpCopilotService(const QJsonValue& section, QString* error);
 
     QJsonObject m_scenario;
+    QStringList m_scriptedByFile;
     QMap<QString, Control> m_controls;
     std::unique_ptr<KCefViewManager> m_views;
     std::unique_ptr<KCopilotManagerStub> m_copilotManager;

@@ -14,6 +14,16 @@ using namespace kscenario;
 
 namespace {
 
+QList<KQuestionReplyPart> replyParts(const QVariantList& list)
+{
+    QList<KQuestionReplyPart> parts;
+    for (const QVariant& v : list) {
+        const QVariantMap part = v.toMap();
+        parts.append({part.value(QStringLiteral("content")).toString(), part.value(QStringLiteral("delay")).toInt()});
+    }
+    return parts;
+}
+
 QVariantList callList(const QList<KCopilotManagerCall>& calls)
 {
     QVariantList out;
@@ -35,6 +45,9 @@ KSchema::Members KScenario::copilotManagerSection()
     const KSchema manager = KSchema::object({
         {QStringLiteral("auto_answer"), KSchema::boolean()},
         {QStringLiteral("question_reply_count"), KSchema::integer()},
+        {QStringLiteral("question_replies"),
+         KSchema::arrayOf(KSchema::object({{QStringLiteral("content"), KSchema::string()},
+                                           {QStringLiteral("delay"), KSchema::integer()}}))},
         {QStringLiteral("scene_sign"), map},
         {QStringLiteral("icons"), map},
         {QStringLiteral("actions"), KSchema::mapOf(map)},
@@ -58,6 +71,8 @@ void KScenario::setUpCopilotManager(const QJsonValue& section)
         m->setAutoAnswer(s.value(QStringLiteral("auto_answer")).toBool());
     if (s.contains(QStringLiteral("question_reply_count")))
         m->setQuestionReplyCount(s.value(QStringLiteral("question_reply_count")).toInt());
+    if (s.contains(QStringLiteral("question_replies")))
+        m->setQuestionReplies(replyParts(s.value(QStringLiteral("question_replies")).toArray().toVariantList()));
     if (s.contains(QStringLiteral("scene_sign")))
         m->setSceneSign(s.value(QStringLiteral("scene_sign")).toObject().toVariantMap());
     if (s.contains(QStringLiteral("icons")))
@@ -134,6 +149,10 @@ void KScenario::setUpCopilotManager(const QJsonValue& section)
     });
     control(QStringLiteral("setQuestionReplyCount"), [](KCopilotManagerStub* m, const QVariantList& a) {
         m->setQuestionReplyCount(a.value(0).toInt());
+        return QVariant();
+    });
+    control(QStringLiteral("setQuestionReplies"), [](KCopilotManagerStub* m, const QVariantList& a) {
+        m->setQuestionReplies(replyParts(a.value(0).toList()));
         return QVariant();
     });
     control(QStringLiteral("switchOff"), [](KCopilotManagerStub* m, const QVariantList&) {

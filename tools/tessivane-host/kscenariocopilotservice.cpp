@@ -8,6 +8,42 @@
 
 using namespace kscenario;
 
+namespace {
+
+// The IPC methods the module's page methods send by name.
+QStringList knownIpcMethods()
+{
+    QStringList names;
+    for (const ipcmethods::Row& row : ipcmethods::kRows) {
+        if (row.ipcMethod && !names.contains(QLatin1String(row.ipcMethod)))
+            names.append(QLatin1String(row.ipcMethod));
+    }
+    return names;
+}
+
+// Names of scripted methods: those a named page method sends (a typo would never be asked
+// for); what the generic calls send is the page's action, scripted apart.
+KSchema scriptedNames(const KSchema& value = KSchema::any())
+{
+    return KSchema::mapOf(value).namedFrom(knownIpcMethods(),
+                                           QStringLiteral("the generic calls' actions go under copilot_service.actions"));
+}
+
+// The service's own scenario: the actions of the generic calls are methods to it.
+QJsonObject serviceScenario(const QJsonObject& section)
+{
+    QJsonObject out = section;
+    QJsonObject methods = out.value(QStringLiteral("methods")).toObject();
+    const QJsonObject actions = out.take(QStringLiteral("actions")).toObject();
+    for (auto it = actions.begin(); it != actions.end(); ++it)
+        methods.insert(it.key(), it.value());
+    if (!methods.isEmpty() || section.contains(QStringLiteral("methods")))
+        out.insert(QStringLiteral("methods"), methods);
+    return out;
+}
+
+} // namespace
+
 // "copilot_service": the copilot client library's scripted answers.
 KSchema::Members KScenario::copilotServiceSection()
 {
@@ -34,7 +70,10 @@ KSchema::Members KScenario::copilotServiceSection()
     const KSchema faults = KSchema::object({{QStringLiteral("methods"), KSchema::mapOf(fault)},
                                             {QStringLiteral("null_channels"),
                                              KSchema::arrayOf(KSchema::either(channels))}});
-    const KSchema service = KSchema::object({{QStringLiteral("methods"), KSchema::mapOf(KSchema::arrayOf(answer))},
+    const KSchema answers = KSchema::arrayOf(answer);
+    const KSchema methods = scriptedNames(answers);
+    const KSchema service = KSchema::object({{QStringLiteral("methods"), methods},
+                                             {QStringLiteral("actions"), KSchema::mapOf(answers)},
                                              {QStringLiteral("common_config"), KSchema::mapOf(KSchema::any())},
                                              {QStringLiteral("scene_config"), KSchema::mapOf(KSchema::any())},
                                              {QStringLiteral("faults"), faults}});
@@ -64,13 +103,20 @@ bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
 {
     sornavel::Service& service = sornavel::Service::instance();
     QString why;
-    if (section.isObject() && !service.loadScenario(section.toObject(), &why)) {
+    if (section.isObject() && !service.loadScenario(serviceScenario(section.toObject()), &why)) {
         *error = QStringLiteral("copilot_service: %1").arg(why);
         return false;
     }
     add(QStringLiteral("copilotService.load"), [&service](const QVariantList& a, QString* error) {
+        // The names are the host's to check (the service would take a typo); the rest the
+        // service checks itself.
+        const QJsonObject section = argObject(a, 0);
         QString why;
-        if (!service.loadScenario(argObject(a, 0), &why))
+        if (section.contains(QStringLiteral("methods")))
+            why = scriptedNames().check(section.value(QStringLiteral("methods")), QStringLiteral("copilot_service.methods"));
+        if (why.isEmpty())
+            service.loadScenario(serviceScenario(section), &why);
+        if (!why.isEmpty())
             *error = QStringLiteral("copilot service scenario refused: %1").arg(why);
         return QVariant();
     });

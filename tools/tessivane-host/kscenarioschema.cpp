@@ -15,6 +15,9 @@ struct KSchema::Node
     Members members;
     bool open = false;
     std::vector<KSchema> children; // the element, value or choices
+    // A map's member names, when they are not free.
+    QStringList names;
+    QString elsewhere;
 };
 
 namespace {
@@ -73,6 +76,45 @@ KSchema KSchema::mapOf(const KSchema& value)
     node->kind = Kind::Map;
     node->children = {value};
     return KSchema(node);
+}
+
+KSchema KSchema::namedFrom(const QStringList& names, const QString& elsewhere) const
+{
+    auto node = std::make_shared<Node>(*m_node);
+    node->names = names;
+    node->elsewhere = elsewhere;
+    return KSchema(node);
+}
+
+QString KSchema::closest(const QString& name, const QStringList& names)
+{
+    // Levenshtein distance, one row at a time.
+    auto distance = [](const QString& a, const QString& b) {
+        std::vector<int> row(size_t(b.size()) + 1);
+        for (int j = 0; j <= b.size(); ++j)
+            row[size_t(j)] = j;
+        for (int i = 1; i <= a.size(); ++i) {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= b.size(); ++j) {
+                const int above = row[size_t(j)];
+                row[size_t(j)] = std::min({above + 1, row[size_t(j) - 1] + 1,
+                                           diagonal + (a.at(i - 1) == b.at(j - 1) ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[size_t(b.size())];
+    };
+    QString best;
+    int bestDistance = 0;
+    for (const QString& candidate : names) {
+        const int d = distance(name, candidate);
+        if (best.isEmpty() || d < bestDistance) {
+            best = candidate;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 KSchema KSchema::arrayOf(const KSchema& element)
@@ -197,6 +239,9 @@ QString KSchema::check(const QJsonValue& value, const QString& path) const
     case Kind::Map: {
         const QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it) {
+            if (!m_node->names.isEmpty() && !m_node->names.contains(it.key()))
+                return QStringLiteral("%1: unknown name (closest known: \"%2\"; %3)")
+                    .arg(join(path, it.key()), closest(it.key(), m_node->names), m_node->elsewhere);
             const QString error = m_node->children.front().check(it.value(), join(path, it.key()));
             if (!error.isEmpty())
                 return error;

@@ -6,6 +6,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <utility>
@@ -34,6 +35,12 @@ public:
 
     // The same object shape, also taking members it does not name (passed on unchecked).
     KSchema open() const;
+    // The same map, whose member names must be among `names`: another is refused, naming
+    // the closest known name and `elsewhere` (where such a member goes instead).
+    KSchema namedFrom(const QStringList& names, const QString& elsewhere) const;
+
+    // The name of `names` closest to `name` (fewest letters changed); empty when none.
+    static QString closest(const QString& name, const QStringList& names);
 
     // Empty when the value fits, otherwise "path: what is wrong".
     QString check(const QJsonValue& value, const QString& path = QString()) const;

@@ -87,17 +87,22 @@ int main(int argc, char** argv)
             "Exit status:\n"
             "  0    every page ended well (with --test: every test passed)\n"
             "  1    an uncaught exception (with --test: a test failed)\n"
-            "  2    a usage error, or a page, the scenario, the module or the log file\n"
-            "       that cannot be read, loaded or written (a page with a syntax error;\n"
-            "       with --test too)\n"
+            "  2    a usage error, or a page, the scenario, the module, the log or the\n"
+            "       trace file that cannot be read, loaded or written (a page with a\n"
+            "       syntax error, a scenario that does not fit; with --test too)\n"
             "  3    a page ran into its time-out\n"
             "  N    the code a page gave host.exit(N)\n"
-            "With several pages, the first page's non-zero status counts."));
+            "With several pages, the first page's non-zero status counts.\n\n"
+            "What a page sent and what came back: --trace - (README, \"When a page misbehaves\")."));
         const QCommandLineOption help = parser.addHelpOption();
         const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."),
                                           QStringLiteral("FILE"));
         const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log file of the module (- for stderr)."),
                                      QStringLiteral("FILE"));
+        const QCommandLineOption trace(QStringLiteral("trace"),
+                                       QStringLiteral("Trace every page call into the module, request, answer, callback "
+                                                      "and event, one line each (- for stderr)."),
+                                       QStringLiteral("FILE"));
         const QCommandLineOption timeout(QStringLiteral("timeout"),
                                          QStringLiteral("Seconds a page may run (default 30, 0 none)."),
                                          QStringLiteral("SECONDS"), QStringLiteral("30"));
@@ -114,7 +119,7 @@ int main(int argc, char** argv)
                            "running script."));
         const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                                QStringLiteral("Also print the notices Qt and the web view print on every run."));
-        parser.addOptions({scenario, log, timeout, module, config, test, interleave, verboseOption});
+        parser.addOptions({scenario, log, trace, timeout, module, config, test, interleave, verboseOption});
 #ifdef TESSIVANE_HOST_WEB
         const QCommandLineOption web(QStringLiteral("web"),
                                      QStringLiteral("Run the pages in a web view (HTML pages, or scripts in an empty document)."));
@@ -149,6 +154,7 @@ int main(int argc, char** argv)
         options.pages = parser.positionalArguments();
         options.scenarioFile = parser.value(scenario);
         options.logFile = parser.value(log);
+        options.traceFile = parser.value(trace);
         options.modulePath = parser.value(module);
         options.testMode = parser.isSet(test);
         options.interleave = parser.isSet(interleave);

@@ -1,6 +1,7 @@
 #include <hostapp/kcopilotmanagerstub.h>
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <hostapp/kcoreapplication.h>
 #include <hostapp/kpendinganswers.h>
@@ -87,11 +88,19 @@ void KCopilotManagerStub::receiveQuestion(const QString& copilotId, const QVaria
     if (!m_autoAnswer)
         return;
     const QString bubbleId = params.value(QStringLiteral("bubble_id")).toString();
-    for (int seq = 0; seq < m_questionReplyCount; ++seq) {
+    QList<KQuestionReplyPart> parts = m_questionReplies;
+    if (parts.isEmpty()) {
+        for (int seq = 0; seq < m_questionReplyCount; ++seq)
+            parts.append({QStringLiteral("reply part %1").arg(seq), 0});
+    }
+    // Delays add up: each part comes its delay after the one before.
+    int due = 0;
+    for (int seq = 0; seq < parts.size(); ++seq) {
+        due += qMax(0, parts.at(seq).delayMs);
         invokeLater(copilotId, target, {{QStringLiteral("bubble_id"), bubbleId},
                              {QStringLiteral("msg_seq"), seq},
-                             {QStringLiteral("content"), QStringLiteral("reply part %1").arg(seq)},
-                             {QStringLiteral("is_end"), seq == m_questionReplyCount - 1}});
+                             {QStringLiteral("content"), parts.at(seq).content},
+                             {QStringLiteral("is_end"), seq == parts.size() - 1}}, due);
     }
 }
 
@@ -279,6 +288,8 @@ void KCopilotManagerStub::dispatchEvent(const QString& eventName, const QVariant
 void KCopilotManagerStub::record(const QString& operation, const QString& copilotId, const QVariantList& arguments)
 {
     m_calls.append(KCopilotManagerCall{operation, copilotId, arguments});
+    if (m_callObserver)
+        m_callObserver(m_calls.constLast());
 }
 
 void KCopilotManagerStub::keep(const QString& copilotId, const CopilotCallbackTarget& target)
@@ -302,12 +313,19 @@ bool KCopilotManagerStub::invoke(const CopilotCallbackTarget& target, const QVar
 }
 
 void KCopilotManagerStub::invokeLater(const QString& copilotId, const CopilotCallbackTarget& target,
-                                      const QVariantMap& map)
+                                      const QVariantMap& map, int delayMs)
 {
     // The guard travels with the answer: a receiver gone by then is not called, and a
     // copilot destroyed by then gets no more answers (the manager forgot it).
-    hostapp::postAnswer(this, [this, copilotId, target, map]() {
+    auto answer = [this, copilotId, target, map]() {
         if (m_liveNumbers.contains(copilotId))
             invoke(target, map);
-    });
+    };
+    if (delayMs <= 0) {
+        hostapp::postAnswer(this, answer);
+        return;
+    }
+    // Owed until it has run, as a queued answer is.
+    auto pending = std::make_shared<hostapp::KPendingAnswer>();
+    QTimer::singleShot(delayMs, this, [pending, answer]() { answer(); });
 }

@@ -1,4 +1,5 @@
 #include <orvlite/jspagecore.h>
+#include <orvlite/jsonvalue.h>
 #include <orvlite/kjsonobject.h>
 
 #include <QDateTime>
@@ -208,9 +209,94 @@ int KJSListenerDispatcher::removeListener(const QString& eventName, const JSCall
     return 0;
 }
 
+namespace {
+KJSPageTrace* g_pageTrace = nullptr;
+} // namespace
+
+const JSMemberInfo* pageMemberInfo(KJSPageRegistry& registry, IJSExtentionObject* object, const QString& name)
+{
+    if (!object)
+        return nullptr;
+    registry.forgetLastResolved();
+    object->resolveMember(nullptr, QString());
+    JSMemberTable* table = registry.lastResolvedTable();
+    if (!table)
+        return nullptr;
+    for (const JSMemberInfo& member : table->members()) {
+        if (!member.isProperty && member.name == name)
+            return &member;
+    }
+    return nullptr;
+}
+
+QString pageValueKind(const KJSVariant& value)
+{
+    const VARIANT* v = &value.raw();
+    if (v->vt == (VT_BYREF | VT_VARIANT) && v->pvarVal)
+        v = v->pvarVal;
+    if (v->vt & VT_ARRAY)
+        return QStringLiteral("array");
+    switch (v->vt & ~VARTYPE(VT_BYREF)) {
+    case VT_EMPTY:
+        return QStringLiteral("undefined");
+    case VT_NULL:
+        return QStringLiteral("null");
+    case VT_BOOL:
+        return QStringLiteral("boolean");
+    case VT_BSTR:
+        return QStringLiteral("string");
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+    case VT_R4: case VT_R8: case VT_DECIMAL: case VT_CY:
+        return QStringLiteral("number");
+    case VT_UNKNOWN:
+    case VT_DISPATCH:
+        if (interfaceOf(*v, IID_IJSONValue))
+            return QStringLiteral("object");
+        if (interfaceOf(*v, IID_IJSExtentionObject))
+            return QStringLiteral("module object");
+        return QStringLiteral("function");
+    default:
+        return QStringLiteral("value");
+    }
+}
+
+QString refusalPlace(const KJSPageCall& call)
+{
+    const QString place = QStringLiteral("in %1.%2").arg(call.className, call.method);
+    if (!call.member)
+        return place;
+    // What each kind of parameter takes; a callback's misfit is no refusal (the module
+    // drops what it would have answered), so only objects and texts are looked at.
+    for (int i = 0; i < call.member->params.size(); ++i) {
+        const JSParamSpec& param = call.member->params.at(i);
+        const QString kind = i < call.count ? pageValueKind(call.arguments[i]) : QStringLiteral("undefined");
+        QString expected;
+        if (param.type == KJSHostObject && kind != QLatin1String("object"))
+            expected = QStringLiteral("an object");
+        else if (param.type == VT_BSTR && kind != QLatin1String("string"))
+            expected = QStringLiteral("a string");
+        if (!expected.isEmpty())
+            return QStringLiteral("%1: argument %2 must be %3, got %4").arg(place).arg(i + 1).arg(expected, kind);
+    }
+    return place;
+}
+
+void setPageTrace(KJSPageTrace* trace)
+{
+    g_pageTrace = trace;
+}
+
+KJSPageTrace* pageTrace()
+{
+    return g_pageTrace;
+}
+
 void KJSListenerDispatcher::dispatch(const QString& eventName, const JSCallContext* context,
                                      const KJSVariantList& arguments)
 {
+    if (g_pageTrace)
+        g_pageTrace->eventDispatched(eventName, arguments);
     qint32 onlyPage = 0;
     if (context && context->isValid()) {
         onlyPage = pageOf(context);
@@ -226,8 +312,11 @@ void KJSListenerDispatcher::dispatch(const QString& eventName, const JSCallConte
         target.id = l.pageId;
         target.id64 = l.pageId;
         target.word = 0;
-        if (pageOf(&target))
+        if (pageOf(&target)) {
+            if (g_pageTrace)
+                g_pageTrace->functionRun("listener", arguments);
             callListener(l.pageId, l.function, arguments);
+        }
     }
 }
 

@@ -162,7 +162,12 @@ void ChannelBase::deliver(const std::shared_ptr<ChannelState>& state, ChannelBas
             if (accepted && route != Route::Stray)
                 channel->answered(delivery->method, result);
             QObject* receiver = delivery->receiver.data();
-            if (receiver && delivery->slot.isValid()) {
+            const bool toReceiver = receiver && delivery->slot.isValid();
+            if (ServicePrivate* service = liveService()) {
+                if (const Service::AnswerObserver observer = service->answerObserver())
+                    observer(taskId, delivery->method, result.values, toReceiver);
+            }
+            if (toReceiver) {
                 ++state->delivering;
                 invokeSlot(receiver, delivery->slot, taskId, result);
                 --state->delivering;

@@ -199,6 +199,17 @@ Q_CONSTRUCTOR_FUNCTION(registerAtLoad)
 
 // --- ServicePrivate -------------------------------------------------------------------
 
+ServicePrivate* liveService()
+{
+    return g_live;
+}
+
+Service::AnswerObserver ServicePrivate::answerObserver() const
+{
+    QMutexLocker lock(&mutex);
+    return onAnswer;
+}
+
 ServicePrivate::ServicePrivate()
 {
     g_live = this;
@@ -225,6 +236,13 @@ void ServicePrivate::submit(const ReceivedRequest& request, const std::shared_pt
 {
     QList<PlannedAnswer> plan;
     bool isScripted = false;
+    Service::RequestObserver observer;
+    {
+        QMutexLocker lock(&mutex);
+        observer = onRequest;
+    }
+    if (observer)
+        observer(request);
     Fault fault;
     bool faulted = false;
     {
@@ -423,6 +441,13 @@ QList<ReceivedRequest> Service::requests(const QString& method) const
             matching.append(request);
     }
     return matching;
+}
+
+void Service::setObservers(RequestObserver onRequest, AnswerObserver onAnswer)
+{
+    QMutexLocker lock(&d->mutex);
+    d->onRequest = std::move(onRequest);
+    d->onAnswer = std::move(onAnswer);
 }
 
 void Service::clearRequests()

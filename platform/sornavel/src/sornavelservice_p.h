@@ -17,6 +17,9 @@ class ChannelBase;
 struct ChannelState;
 struct Delivery;
 
+// The live service's private side (null before it starts and once it has gone).
+ServicePrivate* liveService();
+
 class ServicePrivate
 {
 public:
@@ -56,8 +59,12 @@ public:
 
     // The request of that serial, or null; under the lock.
     Outstanding* find(quint64 serial);
+    // The answer observer, for a delivery on its receiver's thread.
+    Service::AnswerObserver answerObserver() const;
 
     mutable QMutex mutex;
+    Service::RequestObserver onRequest;
+    Service::AnswerObserver onAnswer;
     Scenario scenario;
     QList<ReceivedRequest> received;
     QHash<ICopilotChannel*, ChannelBase*> channels;

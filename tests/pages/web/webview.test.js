@@ -133,7 +133,8 @@ test("the module's errors reach the page's error handlers as Errors, the host wi
         window.removeEventListener("error", listener);
         assert.deepEqual(seen, ["empty json obj"]);
         assert.equal(told.length, 1);
-        assert.match(told[0], /^webview\.test\.js:\d+: Error: empty json obj\n {4}at webview\.test\.js:\d+$/);
+        // The module's text as it is; the host's report adds where and what did not fit.
+        assert.match(told[0], /^webview\.test\.js:\d+: Error: empty json obj \(in Copilot\.stopQuestion: argument 1 must be an object, got number\)\n {4}at webview\.test\.js:\d+$/);
         done();
     }, 30);
 });

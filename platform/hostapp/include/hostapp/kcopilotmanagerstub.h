@@ -8,11 +8,21 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
+
 #include "icopilotmanager.h"
 
 // One operation the manager was asked for: its name, the copilot id ("" for
 // checkFunctionSupport) and the other arguments in order. A callback target is recorded
 // as its slot name, a chat session proxy as whether it was live.
+// One part of a scripted reply to a question: its text, and its delay in milliseconds
+// after the part before (or after the question).
+struct KQuestionReplyPart
+{
+    QString content;
+    int delayMs = 0;
+};
+
 struct KCopilotManagerCall
 {
     QString operation;
@@ -27,7 +37,8 @@ struct KCopilotManagerCall
 //
 // Default behaviour (setAutoAnswer(false) turns the answers off):
 // - receiveQuestion answers questionReplyCount() times through the target, queued:
-//   {"bubble_id", "msg_seq" 0.., "content", "is_end" true on the last one};
+//   {"bubble_id", "msg_seq" 0.., "content", "is_end" true on the last one}; scripted
+//   parts (setQuestionReplies) give the texts and delays instead;
 // - triggerBubble answers once, queued: {"bubble_id", "trigger_id", "trigger_type", "result": "ok"};
 // - getSessMsgHistory answers once, queued: {"data", "source", "msg_list": [...]};
 // - queries answer the scripted maps (defaults below).
@@ -78,6 +89,11 @@ public:
     QList<KCopilotManagerCall> callsOf(const QString& operation) const;
     int count(const QString& operation) const { return callsOf(operation).size(); }
     void clearCalls() { m_calls.clear(); }
+    // Follows every call as it is recorded (tessivane-host's --trace); empty: none.
+    void setCallObserver(std::function<void(const KCopilotManagerCall& call)> observer)
+    {
+        m_callObserver = std::move(observer);
+    }
     // Copilots created and not destroyed since, in creation order.
     QStringList liveCopilots() const { return m_liveCopilots.values(); }
     // Whether a live receiver is kept for the copilot under the slot name.
@@ -99,6 +115,8 @@ public:
     // Answers of the queries.
     void setAutoAnswer(bool on) { m_autoAnswer = on; }
     void setQuestionReplyCount(int count) { m_questionReplyCount = qMax(0, count); }
+    // Scripted parts replace the count's "reply part N" texts; none: back to the count.
+    void setQuestionReplies(const QList<KQuestionReplyPart>& parts) { m_questionReplies = parts; }
     int questionReplyCount() const { return m_questionReplyCount; }
     // Default {"scene": "writer", "sign": "sign_<copilot id>"}.
     void setSceneSign(const QVariantMap& sign) { m_sceneSign = sign; m_sceneSignSet = true; }
@@ -120,7 +138,9 @@ private:
     // Invokes slot(map) on the target now; false when the receiver is gone or has no such slot.
     static bool invoke(const CopilotCallbackTarget& target, const QVariantMap& map);
     // The same, one event-loop turn later, while the copilot is still live.
-    void invokeLater(const QString& copilotId, const CopilotCallbackTarget& target, const QVariantMap& map);
+    // With a delay, that many milliseconds later (still counted as pending until then).
+    void invokeLater(const QString& copilotId, const CopilotCallbackTarget& target, const QVariantMap& map,
+                     int delayMs = 0);
 
     QList<KCopilotManagerCall> m_calls;
     // The live copilots by the number of their creation, and that number by id: any
@@ -128,10 +148,12 @@ private:
     QMap<quint64, QString> m_liveCopilots;
     QHash<QString, quint64> m_liveNumbers;
     quint64 m_created = 0;
+    std::function<void(const KCopilotManagerCall& call)> m_callObserver;
     QMap<QString, QMap<QString, CopilotCallbackTarget>> m_targets;
 
     bool m_autoAnswer = true;
     int m_questionReplyCount = 3;
+    QList<KQuestionReplyPart> m_questionReplies;
     QVariantMap m_sceneSign;
     bool m_sceneSignSet = false;
     QVariantMap m_icons;

@@ -69,6 +69,48 @@ ORVLITE_API KJSVariant numberFromPage(double value);
 // UTC as ISO text, so it reads the same on every machine; an invalid date as "".
 ORVLITE_API KJSVariant dateFromPage(double msecsSinceEpoch);
 
+// What a host may follow of its pages' traffic with the module (tessivane-host's --trace):
+// every core calls it on the page's thread. None is set by default; the host sets one
+// before its pages run and clears it after.
+// A page's call of a module object's method, with what the method answered.
+struct KJSPageCall
+{
+    QString className;
+    QString method;
+    // The member's entry (its parameters); null when the name is no method.
+    const JSMemberInfo* member = nullptr;
+    const KJSVariant* arguments = nullptr;
+    int count = 0;
+    int status = 0;
+    const KJSVariant* result = nullptr;
+    const KJSVariant* error = nullptr;
+};
+
+class ORVLITE_API KJSPageTrace
+{
+public:
+    virtual ~KJSPageTrace() = default;
+    virtual void pageCalled(const KJSPageCall& call) = 0;
+    // The module had a page function run: kind "callback" (a callback the module called) or
+    // "listener" (an event's listener).
+    virtual void functionRun(const char* kind, const KJSVariantList& arguments) = 0;
+    // An event dispatched to the pages' listeners.
+    virtual void eventDispatched(const QString& eventName, const KJSVariantList& arguments) = 0;
+};
+ORVLITE_API void setPageTrace(KJSPageTrace* trace);
+ORVLITE_API KJSPageTrace* pageTrace();
+// The entry of the object's class member of that name, or null.
+ORVLITE_API const JSMemberInfo* pageMemberInfo(KJSPageRegistry& registry, IJSExtentionObject* object,
+                                               const QString& name);
+// Where a refused call was and what did not fit, for the host's report beside the
+// module's own text: "in Copilot.receiveQuestion: argument 1 must be an object, got
+// number" (the first argument that does not fit its parameter), or "in
+// Copilot.receiveQuestion" when every one fits.
+ORVLITE_API QString refusalPlace(const KJSPageCall& call);
+// The kind of a value the module was given, as a page author names it ("number",
+// "object", "function", ...).
+ORVLITE_API QString pageValueKind(const KJSVariant& value);
+
 // Nesting bound of converted values, both ways; deeper values are cut to null.
 inline constexpr int kPageValueDepth = 64;
 

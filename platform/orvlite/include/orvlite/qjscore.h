@@ -89,7 +89,12 @@ public:
     // The one-line report of an uncaught exception, "page.js:12: Error: message": an
     // Error as its text, any other value as JSON (its text when it has no JSON form),
     // after the page's place it was made or thrown at (none when empty).
+    // An Error the module's refusal made adds where it was and what did not fit:
+    // "page.js:12: Error: empty json obj (in CopilotIpcClient.getGuideContent: argument 1
+    // must be an object, got number)".
     QString uncaughtReport(const QJSValue& error, const QString& place) const;
+    // The module refused a call with that text: its place, for the report of the Error.
+    void noteRefusal(const QString& message, const QString& place);
     static QString describeError(const QJSValue& error);
     // The page's place ("page.js:12") of the innermost page frame running now; empty
     // when none is.
@@ -152,6 +157,9 @@ private:
     KQjsCore* m_core;
     qint32 m_pageId;
     QString m_viewId;
+    // The last refusal's text and place.
+    QString m_refusalMessage;
+    QString m_refusalPlace;
     QJSEngine* m_engine = nullptr;
     // The live holders of the page's functions, in any order (each knows its place).
     QVector<KQjsFunction*> m_functions;

@@ -110,6 +110,18 @@ private:
     const QPointer<KQjsPage>* m_page;
 };
 
+QString KQjsObjectBridge::memberName(int id)
+{
+    KQjsCore* core = m_page ? m_page->core() : nullptr;
+    if (core && m_object) {
+        for (const auto& member : pageMembers(core->registry(), m_object)) {
+            if (pageMember(core->registry(), m_object, member.first).id == id)
+                return member.first;
+        }
+    }
+    return QString::number(id);
+}
+
 QV4::ReturnedValue KQjsObjectBridge::answer(QV4::ExecutionEngine* engine, int status, const KJSVariant& result,
                                             const KJSVariant& error)
 {
@@ -148,6 +160,26 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
     const JSCallContext context = m_page->context();
     KJSVariant hostValue, result, error;
     const int status = m_object->callMethod(&context, id, &args, &result, &hostValue, &error);
+    KJSPageTrace* trace = pageTrace();
+    QString refusal;
+    const bool refused = pageThrows(status, error, &refusal);
+    if (trace || refused) {
+        // What the host reports of the call: its place, and what did not fit when refused.
+        KQjsCore* core = m_page ? m_page->core() : nullptr;
+        KJSPageCall traced;
+        traced.className = pageClassName(m_object);
+        traced.method = memberName(id);
+        traced.member = core ? pageMemberInfo(core->registry(), m_object, traced.method) : nullptr;
+        traced.arguments = args.items;
+        traced.count = args.count;
+        traced.status = status;
+        traced.result = &result;
+        traced.error = &error;
+        if (trace)
+            trace->pageCalled(traced);
+        if (refused && m_page)
+            m_page->noteRefusal(refusal, refusalPlace(traced));
+    }
     return answer(engine, status, result, error);
 }
 

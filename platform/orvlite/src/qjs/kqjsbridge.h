@@ -39,6 +39,8 @@ public:
     QString className() const { return pageClassName(m_object); }
 
     // A call's answer by the presentation rules: a written error throws on the engine.
+    // The member's name, for a trace (a table lookup: only when tracing).
+    QString memberName(int id);
     QV4::ReturnedValue get(QV4::ExecutionEngine* engine, int id);
     QV4::ReturnedValue call(QV4::ExecutionEngine* engine, int id, const QV4::Value* argv, int argc);
     void set(int id, const QV4::Value& value);

@@ -40,6 +40,8 @@ int KQjsCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     const QJSValue callable = owner->functionOf(function);
     if (!callable.isCallable())
         return 1;
+    if (KJSPageTrace* trace = pageTrace())
+        trace->functionRun("callback", arguments);
     return owner->invokeFromModule(callable, arguments) ? 1 : 0;
 }
 

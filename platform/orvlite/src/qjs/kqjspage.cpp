@@ -329,11 +329,19 @@ QString KQjsPage::currentPlace() const
     return m_engine ? pagePlace(m_engine->handle()->stackTrace()) : QString();
 }
 
+void KQjsPage::noteRefusal(const QString& message, const QString& place)
+{
+    m_refusalMessage = message;
+    m_refusalPlace = place;
+}
+
 QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) const
 {
     QString text;
     if (!m_engine || isErrorValue(m_engine, error)) {
         text = error.toString();
+        if (!m_refusalPlace.isEmpty() && error.property(QStringLiteral("message")).toString() == m_refusalMessage)
+            text += QStringLiteral(" (%1)").arg(m_refusalPlace);
     } else {
         const QJSValue json = m_engine->globalObject()
                                   .property(QStringLiteral("JSON"))

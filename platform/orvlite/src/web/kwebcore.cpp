@@ -100,6 +100,8 @@ int KWebCore::callFunction(const JSCallContext* context, const KJSVariant& funct
     KWebPage* owner = holder ? holder->page() : nullptr;
     if (!owner || owner->isClosing())
         return 1;
+    if (KJSPageTrace* trace = pageTrace())
+        trace->functionRun("callback", arguments);
     return owner->invoke(holder, arguments) ? 0 : 1;
 }
 

@@ -378,6 +378,7 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
         KJSVariant hostValue, result, error;
         int status = 0;
         bool answered = true;
+        QString refusedAt;
         if (op == QLatin1String("get") && member.kind == KJSPageProperty) {
             status = object->getProperty(&context, member.id, &hostValue, &result, &error);
         } else if (op == QLatin1String("call") && member.kind == KJSPageMethod) {
@@ -385,6 +386,25 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
             args.count = qint32(items.size());
             args.items = items.empty() ? nullptr : items.data();
             status = object->callMethod(&context, member.id, &args, &result, &hostValue, &error);
+            KJSPageTrace* trace = pageTrace();
+            QString message;
+            const bool refused = pageThrows(status, error, &message);
+            if (trace || refused) {
+                // What the host reports of the call: its place, and what did not fit when refused.
+                KJSPageCall traced;
+                traced.className = pageClassName(object);
+                traced.method = key;
+                traced.member = pageMemberInfo(m_core->registry(), object, key);
+                traced.arguments = args.items;
+                traced.count = args.count;
+                traced.status = status;
+                traced.result = &result;
+                traced.error = &error;
+                if (trace)
+                    trace->pageCalled(traced);
+                if (refused)
+                    refusedAt = refusalPlace(traced);
+            }
         } else if (op == QLatin1String("set") && member.id > 0) {
             // The module registers no setters; a write reaches the object and is ignored.
             object->setProperty(&context, member.id, &value, &error);
@@ -393,8 +413,12 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
             answered = false;
         }
         QString message;
-        if (answered && pageThrows(status, error, &message))
+        if (answered && pageThrows(status, error, &message)) {
             reply.insert(QStringLiteral("e"), message);
+            // The host's report names the place beside the module's own text.
+            if (!refusedAt.isEmpty())
+                reply.insert(QStringLiteral("w"), refusedAt);
+        }
         else if (answered && !m_closing)
             reply.insert(QStringLiteral("v"), KWebValues::toWire(this, result));
     }

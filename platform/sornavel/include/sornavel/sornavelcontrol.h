@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 #include "sornavel.h"
@@ -61,6 +62,15 @@ public:
     QStringList pendingMethods() const;
     // Of those, the requests with answers not yet queued to the channel's thread.
     QStringList producingMethods() const;
+
+    // Following the traffic (tessivane-host's --trace): the request observer runs on the
+    // sender's thread as a request arrives, the answer observer on the receiver's thread
+    // just before an answer reaches its slot (answers to no receiver included). Empty
+    // functions end it.
+    using RequestObserver = std::function<void(const ReceivedRequest& request)>;
+    using AnswerObserver = std::function<void(const QString& taskId, const QString& method, const QVariantMap& answer,
+                                              bool toReceiver)>;
+    void setObservers(RequestObserver onRequest, AnswerObserver onAnswer);
 
     // The factories behind the exports (also for hosts that link the library).
     ICopilotSessionChannel* createSessionChannel();

@@ -191,14 +191,19 @@
         return undefined;
     }
 
+    // The place (and misfit) of each Error a module's refusal made, for its report.
+    var refusedAt = new WeakMap();
     // An Error of the module's: its stack reaches as many of the page's frames as the
     // page's own Errors would, past this script's.
-    function moduleError(text) {
+    function moduleError(text, place) {
         var limit = ErrorType.stackTraceLimit;
         if (typeof limit === "number")
             ErrorType.stackTraceLimit = limit + 32;
         try {
-            return new ErrorType(text);
+            var error = new ErrorType(text);
+            if (typeof place === "string")
+                refusedAt.set(error, place);
+            return error;
         } finally {
             ErrorType.stackTraceLimit = limit;
         }
@@ -210,7 +215,7 @@
         if (has(reply, "c"))
             reply.c.forEach(function (d) { invoke(d[0], d[1]); });
         if (has(reply, "e"))
-            raise(moduleError(reply.e));
+            raise(moduleError(reply.e, reply.w));
         if (has(reply, "p"))
             return reply.p;
         return has(reply, "v") ? decode(reply.v) : undefined;
@@ -317,6 +322,9 @@
     // after the page's place it was made or thrown at (none when empty).
     function report(error, place) {
         var text = valueText(error);
+        // A refusal of the module's names where it was and what did not fit.
+        if (error !== null && typeof error === "object" && refusedAt.has(error))
+            text += " (" + refusedAt.get(error) + ")";
         return place ? place + ": " + text : text;
     }
     // An Error is placed where it was made and shows that stack; any other value where it
