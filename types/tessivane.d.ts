@@ -481,7 +481,7 @@ declare namespace tessivane {
             questions(): any;
         };
         readonly dcInfo: { events(name?: string): { name: string; params: JsonObject }[] };
-        readonly views: { list(): string[]; property(viewId: string, name: string): any };
+        readonly views: { list(): string[]; property(viewId: string, name: string): any; platform(): string };
         /** With --trace only: the trace's lines so far. */
         readonly trace?: { lines(): string[] };
     }

@@ -2,10 +2,14 @@
 // GetProcAddress of the entry, whose answer is the registration callback, then that
 // callback with a target and a user-data value. The root object it hands over must
 // answer the extension interface and know its members. Exit status 0 when all holds.
+//   test_loader [PATH]    the DLL to load (default tessivane.dll by the search order), e.g.
+//                         the one unpacked from a release
 
 #include <windows.h>
 
 #include <cstdio>
+
+#include <QString>
 
 #include <hostapp/kcoreapplication.h>
 #include <orvlite/jscore.h>
@@ -54,8 +58,9 @@ int main(int argc, char** argv)
     static LoaderCore core;
     orvlite::SetORVJSCore(&core);
 
-    HMODULE module = LoadLibraryW(L"tessivane.dll");
-    check(module != nullptr, "LoadLibrary finds tessivane.dll");
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("tessivane.dll");
+    HMODULE module = LoadLibraryW(reinterpret_cast<const wchar_t*>(path.utf16()));
+    check(module != nullptr, qPrintable(QStringLiteral("LoadLibrary loads %1").arg(path)));
     if (!module)
         return 1;
     // Through the generic function type, as GetProcAddress's answer is one.

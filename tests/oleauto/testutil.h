@@ -22,6 +22,8 @@ constexpr const char* int64Edges = "Wine's VT_I8 from a double overflows at -2^6
 constexpr const char* nanToInteger = "Wine converts NaN to VT_I4 as 2147483647";
 constexpr const char* allSixtyFourBits = "Wine takes 64 set bits (&HFFFFFFFFFFFFFFFF) for an overflow";
 constexpr const char* signedRadix = "Wine reads \"-&H10\" as 16, dropping the sign";
+// The system's parser takes d and D for the exponent too, as Basic writes doubles.
+constexpr const char* dExponent = "Wine reads no d or D exponent (\"1D3\")";
 // Where a thousands separator may stand is not documented; "1e1,0" as 100 is plainly wrong.
 constexpr const char* separators = "Wine takes ',' among fraction and exponent digits too (\"1e1,0\" as 100)";
 // Not documented; this layer gives no object, as empty gives 0 and "" elsewhere.

@@ -1,5 +1,6 @@
 #include "kscenario.h"
 
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QWidget>
 
@@ -51,4 +52,6 @@ void KScenario::setUpViews()
         QWidget* w = m_views->getWebviewWidget(argText(a, 0));
         return w ? w->property(argText(a, 1).toUtf8().constData()) : QVariant();
     });
+    // The platform plug-in the views draw with ("offscreen" in the tests, on every lane).
+    add(QStringLiteral("views.platform"), [](const QVariantList&, QString*) { return QGuiApplication::platformName(); });
 }
