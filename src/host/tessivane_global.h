@@ -1,7 +1,5 @@
 #pragma once
 
-#if defined(_WIN32)
-#  define TESSIVANE_EXPORT __declspec(dllexport)
-#else
-#  define TESSIVANE_EXPORT __attribute__((visibility("default")))
-#endif
+#include <orvlite/kcompiler.h>
+
+#define TESSIVANE_EXPORT ORVLITE_DECL_EXPORT

@@ -5,14 +5,12 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <orvlite/kcompiler.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <typeinfo>
-
-#if defined(__GNUC__)
-#  include <cxxabi.h>
-#endif
 
 namespace orvlite {
 
@@ -102,15 +100,7 @@ QString pageClassName(IJSExtentionObject* object)
 {
     if (!object)
         return QStringLiteral("Object");
-    const char* mangled = typeid(*object).name();
-#if defined(__GNUC__)
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
-    QString name = QString::fromLatin1(status == 0 && demangled ? demangled : mangled);
-    std::free(demangled);
-#else
-    QString name = QString::fromLatin1(mangled);
-#endif
+    QString name = QString::fromStdString(sourceTypeName(typeid(*object)));
     const int templateArguments = name.indexOf(QLatin1Char('<'));
     if (templateArguments >= 0)
         name.truncate(templateArguments);

@@ -1,11 +1,9 @@
 #pragma once
 
-#if defined(_WIN32)
-#  if defined(ORVLITE_BUILD)
-#    define ORVLITE_API __declspec(dllexport)
-#  else
-#    define ORVLITE_API __declspec(dllimport)
-#  endif
+#include "kcompiler.h"
+
+#if defined(ORVLITE_BUILD)
+#  define ORVLITE_API ORVLITE_DECL_EXPORT
 #else
-#  define ORVLITE_API __attribute__((visibility("default")))
+#  define ORVLITE_API ORVLITE_DECL_IMPORT
 #endif

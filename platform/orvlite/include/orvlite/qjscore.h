@@ -32,15 +32,12 @@
 
 #include "jscore.h"
 #include "jspagecore.h"
+#include "kcompiler.h"
 
-#if defined(_WIN32)
-#  if defined(ORVLITE_QJS_BUILD)
-#    define ORVLITE_QJS_API __declspec(dllexport)
-#  else
-#    define ORVLITE_QJS_API __declspec(dllimport)
-#  endif
+#if defined(ORVLITE_QJS_BUILD)
+#  define ORVLITE_QJS_API ORVLITE_DECL_EXPORT
 #else
-#  define ORVLITE_QJS_API __attribute__((visibility("default")))
+#  define ORVLITE_QJS_API ORVLITE_DECL_IMPORT
 #endif
 
 class QJSEngine;
