@@ -112,6 +112,10 @@ QString KHostPage::syntaxHint(const QString& program, const QString& syntaxError
 
 void KHostPage::print(int level, const QString& text)
 {
+    // An ended page says nothing more, as a closed web view does: the rest of its running
+    // script still runs, but host.exit or an uncaught exception was its last word.
+    if (m_ended)
+        return;
     // A console line carries the page's place of the call, as a browser's console does.
     const QString place = m_page ? m_page->currentPlace() : QString();
     write(level, place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text));
