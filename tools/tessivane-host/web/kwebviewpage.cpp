@@ -87,6 +87,8 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
             print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot serve %2: no file of the page's folder")
                               .arg(m_file, path));
     });
+    // A quiet check the leaving document answered says nothing of the next one.
+    connect(m_page->webPage(), &QWebEnginePage::loadStarted, this, [this] { m_idleTurns = 0; });
     // The page's own window.close(), or its target closed by the debugging client.
     connect(m_page->webPage(), &QWebEnginePage::windowCloseRequested, this, [this] { end(KPageStatus::Finished); });
     // A page asks for no icon it has not named.
@@ -283,9 +285,8 @@ void KWebViewPage::timedOut(bool runningScript)
 {
     if (m_ended)
         return;
-    const QString reason = m_host->timeoutReason(
-        m_timeoutSeconds, runningScript,
-        m_host->pendingWork(runningScript ? 0 : m_timers, m_page ? m_page->queuedInvocations() : 0));
+    const QString reason =
+        m_host->timeoutReason(m_timeoutSeconds, runningScript, pendingWork(runningScript ? 0 : m_timers));
     if (m_testMode && m_page) {
         // The harness fails the running test and the rest; a page that does not even
         // run that any more ends without it.
@@ -302,9 +303,14 @@ void KWebViewPage::timedOut(bool runningScript)
     end(KPageStatus::TimedOut, reason);
 }
 
-QString KWebViewPage::pendingWork() const
+QString KWebViewPage::pendingWork(int timers) const
 {
-    return m_host->pendingWork(m_timers, m_page ? m_page->queuedInvocations() : 0);
+    const QString work = m_host->pendingWork(timers, m_page ? m_page->queuedInvocations() : 0);
+    // A reload or navigation under way: the next document is owed, whatever the leaving
+    // one still says of itself.
+    if (!m_page || !m_page->isLoading())
+        return work;
+    return work.isEmpty() ? QStringLiteral("a document loading") : work + QStringLiteral("; a document loading");
 }
 
 void KWebViewPage::checkIdle()
@@ -319,7 +325,7 @@ void KWebViewPage::checkIdle()
         const QVariantMap pending = answer.toMap();
         m_timers = pending.value(QStringLiteral("timers")).toInt();
         // Two quiet checks in a row: answers already on their way arrive in between.
-        const bool idle = pending.value(QStringLiteral("loaded")).toBool() && pendingWork().isEmpty();
+        const bool idle = pending.value(QStringLiteral("loaded")).toBool() && pendingWork(m_timers).isEmpty();
         m_idleTurns = idle ? m_idleTurns + 1 : 0;
         if (m_idleTurns < 2)
             return;

@@ -44,9 +44,10 @@ private:
     void onTimeout();
     void timedOut(bool runningScript);
     void checkIdle();
-    // What keeps the page waiting (its timers as last asked, answers queued to it, the
-    // host's pending work), for the idle rule and a time-out's message; empty when nothing.
-    QString pendingWork() const;
+    // What keeps the page waiting (the timers given, answers queued to it, the host's
+    // pending work, a document loading), for the idle rule and a time-out's message;
+    // empty when nothing.
+    QString pendingWork(int timers) const;
     // Grabs the window once the page has drawn; id 0 is the idle screenshot.
     void takeScreenshot(int id);
     void screenshotTaken(int id);

@@ -98,6 +98,9 @@ public:
     // How many of the module's calls of page functions are queued to the page and not yet
     // run (answers on their way to their callbacks).
     int queuedInvocations() const { return m_queuedInvocations; }
+    // A load (the first, a reload, a navigation) has started and not finished: the page is
+    // owed its next document, which has not run its scripts yet.
+    bool isLoading() const { return m_loading; }
 
     // The page is closing: calls to it are dropped from now on; deleted later.
     void close();
@@ -189,6 +192,7 @@ private:
     bool m_inCall = false;
     QJsonArray m_callInvocations;
     int m_queuedInvocations = 0;
+    bool m_loading = false;
     bool m_closing = false;
 };
 

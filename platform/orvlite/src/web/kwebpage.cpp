@@ -93,7 +93,13 @@ KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEng
     : m_core(core), m_pageId(pageId), m_viewId(viewId)
 {
     m_webPage = new KWebEnginePage(profile, this);
-    connect(m_webPage, &QWebEnginePage::loadFinished, this, &KWebPage::sigLoaded);
+    // Between the two the leaving document may still answer for the page: what it owes
+    // is not what the page is owed.
+    connect(m_webPage, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(m_webPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_loading = false;
+        emit sigLoaded(ok);
+    });
 }
 
 KWebPage::~KWebPage()
