@@ -13,6 +13,7 @@
 #include <sornavel/sornavelcontrol.h>
 
 #include "ipcapi/kipcmethodtable.h"
+#include "kscenariosupport.h"
 
 namespace {
 
@@ -66,21 +67,6 @@ QString argumentsText(const KJSVariantList& arguments)
     for (const KJSVariant& a : arguments)
         parts.append(KHostTrace::valueText(a));
     return parts.join(QStringLiteral(", "));
-}
-
-QString channelName(sornavel::ChannelKind kind)
-{
-    switch (kind) {
-    case sornavel::ChannelKind::Session:
-        return QStringLiteral("session");
-    case sornavel::ChannelKind::Request:
-        return QStringLiteral("request");
-    case sornavel::ChannelKind::MsgHistory:
-        return QStringLiteral("msg_history");
-    case sornavel::ChannelKind::InstructionCenter:
-        return QStringLiteral("instruction_center");
-    }
-    return QString();
 }
 
 } // namespace
@@ -149,7 +135,7 @@ bool KHostTrace::start(const QString& file, QString* error)
                 m_requested.insert(r.method);
             }
             line(QStringLiteral("request"), QStringLiteral("copilot service %1 (%2, %3): %4")
-                                                .arg(r.method, channelName(r.channel), r.taskId,
+                                                .arg(r.method, kscenario::channelName(r.channel), r.taskId,
                                                      valueText(QVariant(r.params))));
         },
         [this](const QString& taskId, const QString& method, const QVariantMap& answer, bool toReceiver) {

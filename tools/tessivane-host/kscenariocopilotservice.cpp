@@ -80,25 +80,6 @@ KSchema::Members KScenario::copilotServiceSection()
     return {{QStringLiteral("copilot_service"), service}};
 }
 
-namespace {
-
-QString channelName(sornavel::ChannelKind kind)
-{
-    switch (kind) {
-    case sornavel::ChannelKind::Session:
-        return QStringLiteral("session");
-    case sornavel::ChannelKind::Request:
-        return QStringLiteral("request");
-    case sornavel::ChannelKind::MsgHistory:
-        return QStringLiteral("msg_history");
-    case sornavel::ChannelKind::InstructionCenter:
-        return QStringLiteral("instruction_center");
-    }
-    return QString();
-}
-
-} // namespace
-
 bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
 {
     sornavel::Service& service = sornavel::Service::instance();
@@ -129,7 +110,7 @@ bool KScenario::setUpCopilotService(const QJsonValue& section, QString* error)
         const auto requests = a.isEmpty() ? service.requests() : service.requests(argText(a, 0));
         for (const sornavel::ReceivedRequest& r : requests)
             out.append(QVariantMap{{QStringLiteral("taskId"), r.taskId},
-                                   {QStringLiteral("channel"), channelName(r.channel)},
+                                   {QStringLiteral("channel"), kscenario::channelName(r.channel)},
                                    {QStringLiteral("member"), r.member},
                                    {QStringLiteral("method"), r.method},
                                    {QStringLiteral("params"), r.params},
