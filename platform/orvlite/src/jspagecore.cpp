@@ -251,6 +251,24 @@ QString pageValueKind(const KJSVariant& value)
     }
 }
 
+QString notePageCall(KJSPageTrace* trace, bool refused, KJSPageRegistry* registry,
+                     IJSExtentionObject* object, const QString& method, const JSApiArguments& args,
+                     int status, const KJSVariant& result, const KJSVariant& error)
+{
+    KJSPageCall call;
+    call.className = pageClassName(object);
+    call.method = method;
+    call.member = registry ? pageMemberInfo(*registry, object, method) : nullptr;
+    call.arguments = args.items;
+    call.count = args.count;
+    call.status = status;
+    call.result = &result;
+    call.error = &error;
+    if (trace)
+        trace->pageCalled(call);
+    return refused ? refusalPlace(call) : QString();
+}
+
 QString refusalPlace(const KJSPageCall& call)
 {
     const QString place = QStringLiteral("in %1.%2").arg(call.className, call.method);

@@ -107,6 +107,13 @@ ORVLITE_API const JSMemberInfo* pageMemberInfo(KJSPageRegistry& registry, IJSExt
 // number" (the first argument that does not fit its parameter), or "in
 // Copilot.receiveQuestion" when every one fits.
 ORVLITE_API QString refusalPlace(const KJSPageCall& call);
+// After a page's method call that is traced or refused: hands the call to the trace (when
+// one is set) and answers the refusal's place for the host's report (empty when the call
+// was not refused). Both cores call it, so the record is made in one place.
+ORVLITE_API QString notePageCall(KJSPageTrace* trace, bool refused, KJSPageRegistry* registry,
+                                 IJSExtentionObject* object, const QString& method,
+                                 const JSApiArguments& args, int status, const KJSVariant& result,
+                                 const KJSVariant& error);
 // The kind of a value the module was given, as a page author names it ("number",
 // "object", "function", ...).
 ORVLITE_API QString pageValueKind(const KJSVariant& value);

@@ -166,19 +166,10 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
     if (trace || refused) {
         // What the host reports of the call: its place, and what did not fit when refused.
         KQjsCore* core = m_page ? m_page->core() : nullptr;
-        KJSPageCall traced;
-        traced.className = pageClassName(m_object);
-        traced.method = memberName(id);
-        traced.member = core ? pageMemberInfo(core->registry(), m_object, traced.method) : nullptr;
-        traced.arguments = args.items;
-        traced.count = args.count;
-        traced.status = status;
-        traced.result = &result;
-        traced.error = &error;
-        if (trace)
-            trace->pageCalled(traced);
+        const QString place = notePageCall(trace, refused, core ? &core->registry() : nullptr, m_object,
+                                           memberName(id), args, status, result, error);
         if (refused && m_page)
-            m_page->noteRefusal(refusal, refusalPlace(traced));
+            m_page->noteRefusal(refusal, place);
     }
     return answer(engine, status, result, error);
 }

@@ -395,22 +395,10 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
             KJSPageTrace* trace = pageTrace();
             QString message;
             const bool refused = pageThrows(status, error, &message);
-            if (trace || refused) {
-                // What the host reports of the call: its place, and what did not fit when refused.
-                KJSPageCall traced;
-                traced.className = pageClassName(object);
-                traced.method = key;
-                traced.member = pageMemberInfo(m_core->registry(), object, key);
-                traced.arguments = args.items;
-                traced.count = args.count;
-                traced.status = status;
-                traced.result = &result;
-                traced.error = &error;
-                if (trace)
-                    trace->pageCalled(traced);
-                if (refused)
-                    refusedAt = refusalPlace(traced);
-            }
+            // What the host reports of the call: its place, and what did not fit when refused.
+            if (trace || refused)
+                refusedAt = notePageCall(trace, refused, &m_core->registry(), object, key, args, status,
+                                         result, error);
         } else if (op == QLatin1String("set") && member.id > 0) {
             // The module registers no setters; a write reaches the object and is ignored.
             object->setProperty(&context, member.id, &value, &error);
