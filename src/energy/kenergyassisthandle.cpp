@@ -120,7 +120,7 @@ void KEnergyAssistHandle::onQelminConfigResult(const PageKey& page, QelminStatus
         callBack(entry, false, QStringLiteral("network error"), QVariantMap());
         return;
     }
-    m_qelmin = KEnergyConfig::fromObject(configs.first());
+    m_qelmin = energytip::Config::fromObject(configs.first());
     callBack(entry, true, QString(), m_qelmin.replyMap());
 }
 
@@ -156,9 +156,9 @@ void KEnergyAssistHandle::onPrivilegeInfoResult(const PageKey& page, const KPriv
     const QString showPosition = fromNotification ? m_lastShowPosition : m_showPositions.value(page);
 
     KCoreApplication* app = KCoreApplication::coreInstance();
-    const KEnergyMarkers markers(app ? app->getUserId() : QString());
-    const KEnergyTipDecision decision(m_qelmin, markers);
-    KEnergyTipDecision::Outcome outcome =
+    const energytip::Markers markers(app ? app->getUserId() : QString());
+    const energytip::Decision decision(m_qelmin, markers);
+    energytip::Decision::Outcome outcome =
         decision.evaluate(privileges, m_qelmin.showSwitch(showPosition), orvlite::KRuntime::appName(),
                           target.context.isValid(), QDateTime::currentSecsSinceEpoch(), m_energy);
     if (outcome.evaluated)

@@ -243,7 +243,7 @@ TEST_F(EnergyStateTest, RatioBoundsOfTheDecision)
                  {1000, 0, 1000},  {1000, -1, 1001}, {1000, min, max}, {max, -1, max}, {max, min, max},
                  {max, max, 0},    {1, min + 2, max}};
     for (const Rest& c : rests) {
-        KEnergyState state;
+        energytip::State state;
         state.m_totalEnergy = c.total;
         state.m_consumedEnergy = c.consumed;
         EXPECT_EQ(state.remainingEnergy(), c.remaining) << c.consumed << "/" << c.total;
