@@ -137,6 +137,22 @@ TEST_F(EnergyStateTest, ConfigurationReachesThePageAndAFailedFetchKeepsIt)
               (QList<QStringList>{{"ai_points_cn", "ai_dom_pdf", "ai_dom_zel", "ai_dom_zom", "ai_dom_vy"}}));
 }
 
+TEST_F(EnergyStateTest, ACallWithoutAFunctionIsAnsweredToNobody)
+{
+    qelmin().setConfigs({baseConfig()});
+    setPoints(1000, 250);
+    core().calls.clear();
+    // The entry is kept (its page context is valid) but holds no function to call.
+    KJSVariant null;
+    null.raw().vt = VT_NULL;
+    EXPECT_EQ(call(energy(), "getQelminConfig", {json({{"show_position", "task_pane"}}), KJSVariant()}).status, 0);
+    EXPECT_EQ(call(energy(), "updatePrivilegeInfo", {json({}), null}).status, 0);
+    drainEvents();
+    EXPECT_TRUE(core().calls.empty());
+    // The fetch was made all the same: a later state request sees its configuration.
+    EXPECT_TRUE(askState().data.value("showWidget").toBool());
+}
+
 TEST_F(EnergyStateTest, MissingMembersReadAsEmptyOrZero)
 {
     const CallbackArgs reply = fetch(QJsonObject{{"show_position", QJsonObject{{"task_pane", 1}}}});
