@@ -7,6 +7,7 @@
 #include "client/ipcmethodnames.h"
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
+#include "jsobject/kjsdelivery.h"
 
 namespace ipccore {
 
@@ -258,13 +259,14 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
             log(&ailog::info, w.finished);
         forget(taskId);
     }
-    if (pending.jsCallBackFunc.isEmptyOrNull()) {
+    if (!kjs::delivery::requestAnswer.reaches(pending)) {
         log(&ailog::warning, w.noCallback);
         return;
     }
-    pending.call(true, QString(),
+    kjs::deliver(pending, true, QString(),
                  w.taskIdInData ? copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}})
-                                : copilotutils::ipcResultData(result));
+                                : copilotutils::ipcResultData(result),
+                 kjs::delivery::requestAnswer);
 }
 
 } // namespace ipccore
