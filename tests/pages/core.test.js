@@ -43,6 +43,34 @@ test("a handler's error value throws an Error with its text", function () {
     });
 });
 
+test("what a page's getter or trap throws while an argument is read is the call's exception", function () {
+    var before = host.copilotService.requests("get_guide_content").length;
+    /** @param {any} value */
+    function thrower(value) { return function () { throw value; }; }
+    var member = {};
+    Object.defineProperty(member, "data", {get: thrower(new Error("getter ran")), enumerable: true});
+    var list = [1, 2, 3];
+    Object.defineProperty(list, 1, {get: thrower(new TypeError("element ran")), enumerable: true});
+    var keys = new Proxy({data: "x"}, {ownKeys: thrower(new RangeError("keys ran"))});
+    var plain = {};
+    Object.defineProperty(plain, "data", {get: thrower("plain value"), enumerable: true});
+    /** @type {Array<[any, any]>} */
+    var cases = [[member, "getter ran"], [{data: "x", ext: {list: list}}, "element ran"], [keys, "keys ran"],
+                 [{data: "x", ext: {deeper: {inner: member}}}, "getter ran"], [plain, "plain value"]];
+    cases.forEach(function (c) {
+        /** @type {any} */
+        var caught = null;
+        try {
+            CopilotIpcClient.getGuideContent(c[0], function () {});
+        } catch (e) {
+            caught = e;
+        }
+        assert.ok(caught !== null, "the call throws for " + c[1]);
+        assert.equal(caught instanceof Error ? caught.message : caught, c[1]);
+    });
+    assert.equal(host.copilotService.requests("get_guide_content").length, before, "no request was sent");
+});
+
 test("a result is {success, message, data}; the callback gets (success, message, data)", function (done) {
     var result = CopilotIpcClient.getGuideContent({data: "hello", source: "page"}, function (ok, message, data) {
         assert.equal(ok, true);
