@@ -100,7 +100,7 @@ test("an untouched result is undefined; a returned object is the call's value", 
 
 test("page values reach the module and come back unchanged", function (done) {
     var ext = {
-        int: 7, negative: -3, big: 4294967296, fraction: 2.5, text: "t\u00e9xt", empty: "",
+        int: 7, negative: -3, big: 4294967296, fraction: 2.5, text: "t\u00e9xt", empty: "", lone: "\u0000\ud800x\udc00",
         yes: true, no: false, nothing: null,
         list: [1, "two", {three: 3}, [4]], nested: {a: {b: {c: "deep"}}}
     };
