@@ -71,6 +71,25 @@ test("what a page's getter or trap throws while an argument is read is the call'
     assert.equal(host.copilotService.requests("get_guide_content").length, before, "no request was sent");
 });
 
+test("module methods and getters are no constructors: `new` throws a TypeError and calls nothing", function () {
+    var copilot = createCopilot({view_id: host.viewId});
+    var before = host.copilotService.requests("get_guide_content").length;
+    var request = Object.getOwnPropertyDescriptor(CopilotIpcClient, "Request");
+    /** @type {Array<[string, any]>} */
+    var members = [["a copilot's method", copilot.createBubbleId], ["a request method", CopilotIpcClient.getGuideContent],
+                   ["a global", createCopilot], ["a global the window shares", addEventListener],
+                   ["dispatchEvent", dispatchEvent], ["a getter", request && request.get],
+                   ["the describer", copilot.toString]];
+    members.forEach(function (m) {
+        assert.type(m[1], "function", m[0]);
+        var Member = m[1];
+        var error = assert.throws(function () { return new Member({data: "x"}, function () {}); });
+        assert.ok(error instanceof TypeError, m[0] + ": " + error);
+    });
+    assert.equal(host.copilotService.requests("get_guide_content").length, before, "no request was sent");
+    copilot.destroy();
+});
+
 test("a result is {success, message, data}; the callback gets (success, message, data)", function (done) {
     var result = CopilotIpcClient.getGuideContent({data: "hello", source: "page"}, function (ok, message, data) {
         assert.equal(ok, true);
