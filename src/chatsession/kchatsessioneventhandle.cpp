@@ -14,10 +14,7 @@ namespace {
 const QString kEstablished = QStringLiteral("event.chatsession.establisted");
 const QString kClosed = QStringLiteral("event.chatsession.closed");
 
-QString func(const char* operation)
-{
-    return QStringLiteral("KChatSessionEventHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("KChatSessionEventHandle"));
 
 } // namespace
 

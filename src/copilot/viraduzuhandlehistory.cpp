@@ -16,10 +16,7 @@ using namespace copilotutils;
 
 namespace {
 
-QString func(const char* operation)
-{
-    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
 
 } // namespace
 

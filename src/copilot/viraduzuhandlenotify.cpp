@@ -12,10 +12,7 @@ using namespace copilotutils;
 
 namespace {
 
-QString func(const char* operation)
-{
-    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
 
 // "copilot_id: %1, result: %2", the result as its JSON text.
 void logResult(const char* slot, const QString& copilotId, const QVariantMap& map)
