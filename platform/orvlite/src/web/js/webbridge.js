@@ -357,6 +357,8 @@
             if (document === documentNumber)
                 invoke(id, args);
         },
+        // Whether this document is that one (after a failed load: it stayed).
+        isDocument: function (document) { return document === documentNumber; },
         drop: function (document, ids) {
             if (document === documentNumber)
                 ids.forEach(function (id) { functions.delete(id); });
