@@ -136,21 +136,4 @@ IJSRegistry* registry()
     return core ? core->getRegistry() : nullptr;
 }
 
-bool callJsFunction(const JSCallContext& context, const KJSVariant& function, const KJSVariantList& arguments)
-{
-    IORVJSCore* core = orvlite::GetORVJSCore();
-    IJSFunctionCaller* caller = core ? core->getFunctionCaller() : nullptr;
-    if (!caller)
-        return false;
-    caller->callFunction(&context, function, arguments, 1);
-    return true;
-}
-
 } // namespace kjs
-
-bool PendingJsCallBack::call(bool success, const QString& message, const QVariantMap& data) const
-{
-    if (jsCallBackFunc.isEmptyOrNull())
-        return false;
-    return kjs::callJsFunction(context, jsCallBackFunc, KJSApiUtil::getAsynRetValList(success, message, data));
-}

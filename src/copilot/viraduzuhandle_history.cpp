@@ -50,7 +50,11 @@ int VIraduzuHandle::historyRequest(const char* operation, ipccore::RequestCore& 
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
     const ipccore::RequestCore::Sent sent =
-        requests.send(hasProxy, noProxyText, [&] { return step(name, data, source); }, call);
+        requests.send(noProxyText, [&]() -> std::optional<QString> {
+            if (!hasProxy)
+                return std::nullopt;
+            return step(name, data, source);
+        }, call);
     if (!sent.error.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
         return call.fail(sent.error);
@@ -119,10 +123,9 @@ void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
 {
     const QString name = func("onGetSessMsgHistoryCallback");
     ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", result: ", ailog::json(result)});
-    if (m_getSessMsgHistoryJsCb.jsCallBackFunc.isEmptyOrNull()) {
+    if (!kjs::delivery::historyAnswer.reaches(m_getSessMsgHistoryJsCb)) {
         ailog::warning(name, QStringLiteral("%1, m_getSessMsgHistoryJsCb is empty").arg(ailog::copilotPrefix(m_copilotId)));
         return;
     }
-    const PendingJsCallBack target = m_getSessMsgHistoryJsCb;
-    deliver("onGetSessMsgHistoryCallback", target, result);
+    deliver("onGetSessMsgHistoryCallback", m_getSessMsgHistoryJsCb, result, kjs::delivery::historyAnswer);
 }
