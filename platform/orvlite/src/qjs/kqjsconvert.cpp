@@ -270,8 +270,11 @@ KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int dep
     // puts its target there, whose members are then read directly.
     QV4::ScopedObject o(scope, value);
     std::unique_ptr<QV4::OwnPropertyKeyIterator> keys(o->ownPropertyKeys(o.getPointer()));
-    if (!keys || pageThrew(scope, nullptr))
-        return out; // no keys, or the page's ownKeys trap threw
+    if (!keys || scope.hasException()) {
+        // The page's ownKeys trap threw: no members (the call throws it, for a module call).
+        pageThrew(scope, nullptr);
+        return out;
+    }
     // Own keys are distinct, so members are appended without a look-up, until page code
     // runs (a getter may delete and add members while the keys are read) or for a Proxy's
     // trap (its keys are the page's list). The attributes are asked of anything but a
