@@ -21,6 +21,7 @@
 #include <sornavel/sornavel.h>
 
 #include "jsobject/kjscall.h"
+#include "jsobject/ksingleton.h"
 
 namespace ipccore {
 
@@ -147,12 +148,9 @@ private:
 template <class T>
 T* applicationHandle()
 {
-    static QPointer<T> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new T(QCoreApplication::instance());
-    }
-    return handle;
+    static const int answerType = qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+    Q_UNUSED(answerType)
+    return kjs::applicationChild<T>();
 }
 
 // What each single-proxy IPC API handle holds besides its own QObject class and slot: its
