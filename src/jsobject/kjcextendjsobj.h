@@ -18,7 +18,7 @@
 
 #include <orvlite/jscore.h>
 
-#include "kjcrefcount.h"
+#include "kjcunknownwarp.h"
 #include "kjsmembers.h"
 #include "ksingleton.h"
 
