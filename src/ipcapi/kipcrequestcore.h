@@ -157,7 +157,7 @@ template <class T>
 T* applicationHandle()
 {
     static const int answerType = qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-    Q_UNUSED(answerType)
+    (void)answerType;
     return kjs::applicationChild<T>();
 }
 
