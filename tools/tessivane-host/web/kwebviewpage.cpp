@@ -162,10 +162,16 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
 
     connect(m_page, &orvlite::KWebPage::sigLoaded, this, [this](bool ok) {
         m_leavesSettle = true;
-        if (!ok)
-            end(KPageStatus::LoadFailure, QStringLiteral("cannot load the page"));
-        else if (m_idleEnds)
+        if (!ok) {
+            // The page may have left for a document of no origin of its own.
+            const QUrl now = m_page->webPage()->url();
+            QString message = QStringLiteral("cannot load the page");
+            if (!now.isEmpty() && !m_page->isOwnOrigin(now))
+                message += QStringLiteral(": it left for %1").arg(now.toString());
+            end(KPageStatus::LoadFailure, message);
+        } else if (m_idleEnds) {
             m_idleCheck.start();
+        }
     });
     if (m_timeoutSeconds > 0)
         m_deadline.start(m_timeoutSeconds * 1000);
