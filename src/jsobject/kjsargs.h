@@ -50,11 +50,3 @@ void setFailure(KJSVariant* result, const QString& message);
 IJSRegistry* registry();
 
 } // namespace kjs
-
-// A page callback waiting for an answer: where the call came from and what to call.
-// kjs::deliver (kjsdelivery.h) calls it.
-struct PendingJsCallBack
-{
-    JSCallContext context;
-    KJSVariant jsCallBackFunc;
-};
