@@ -160,6 +160,7 @@ void KChatSessionHandle::detachFromPage()
 {
     m_detached = true;
     m_requests.close();
+    emit sigDetachedFromPage();
 }
 
 int KChatSessionHandle::chatMsgComment(kjs::Call& call)

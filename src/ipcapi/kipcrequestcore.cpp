@@ -7,6 +7,8 @@
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
 
+#include <algorithm>
+
 namespace ipccore {
 
 namespace {
@@ -185,20 +187,28 @@ void RequestCore::forget(const QString& taskId)
 void RequestCore::close()
 {
     m_closed = true;
+    for (PendingJsCallBack& waiting : m_waiting)
+        waiting.revoke();
     m_waiting.clear();
     m_owners.clear();
+    revokeAnswered(QString(), true);
 }
 
 void RequestCore::dropOwnedBy(const QString& owner)
 {
     for (auto it = m_owners.begin(); it != m_owners.end();) {
         if (it.value() == owner) {
-            m_waiting.remove(it.key());
+            const auto waiting = m_waiting.find(it.key());
+            if (waiting != m_waiting.end()) {
+                waiting->revoke();
+                m_waiting.erase(waiting);
+            }
             it = m_owners.erase(it);
         } else {
             ++it;
         }
     }
+    revokeAnswered(owner, false);
 }
 
 mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject)
@@ -232,6 +242,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
         write(w.func, {before, ailog::json(result.values), after});
     };
     log(&ailog::info, w.received);
+    forgetAnswered();
     if (taskId.isEmpty()) {
         log(&ailog::warning, w.noTaskId);
         return;
@@ -252,6 +263,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
         values.insert(QStringLiteral("message"), errorMessage);
         log(&ailog::warning, w.failed);
     }
+    const QString owner = m_owners.value(taskId);
     // A finished request goes whether or not there is a callback to call.
     if (finished) {
         if (!w.finished.isEmpty())
@@ -265,6 +277,27 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
     pending.call(true, QString(),
                  w.taskIdInData ? copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}})
                                 : copilotutils::ipcResultData(result));
+    // Forgotten, but its answers may wait in the core's queue to the page: kept until they
+    // ran, so that a destroy still revokes them.
+    if (finished && !m_closed && pending.hasQueuedCalls())
+        m_answered.append({owner, pending});
+}
+
+void RequestCore::forgetAnswered()
+{
+    m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
+                                    [](const Answered& a) { return !a.callback.hasQueuedCalls(); }),
+                     m_answered.end());
+}
+
+void RequestCore::revokeAnswered(const QString& owner, bool all)
+{
+    for (int i = m_answered.size() - 1; i >= 0; --i) {
+        if (all || m_answered.at(i).owner == owner) {
+            m_answered[i].callback.revoke();
+            m_answered.removeAt(i);
+        }
+    }
 }
 
 } // namespace ipccore

@@ -63,4 +63,10 @@ struct PendingJsCallBack
 
     // Builds (success, message, data) and calls the callback; an empty callback is skipped.
     bool call(bool success, const QString& message, const QVariantMap& data) const;
+    // The page destroyed the object the callback belongs to: the calls of it that the core
+    // has queued to the page and not yet run are cancelled (where the core queues them and
+    // offers it), and the callback is let go. Letting go alone leaves queued calls to run.
+    void revoke();
+    // Whether the core holds calls of it queued to the page that have not run.
+    bool hasQueuedCalls() const;
 };
