@@ -4,20 +4,16 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <orvlite/kjsapiutil.h>
-
 #include "chatsession/kchatsessionhandle.h"
 #include "host/kailog.h"
+#include "jsobject/kjsdelivery.h"
 
 namespace {
 
 const QString kEstablished = QStringLiteral("event.chatsession.establisted");
 const QString kClosed = QStringLiteral("event.chatsession.closed");
 
-QString func(const char* operation)
-{
-    return QStringLiteral("KChatSessionEventHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("KChatSessionEventHandle"));
 
 } // namespace
 
@@ -31,8 +27,7 @@ KChatSessionEventHandle* KChatSessionEventHandle::instance()
 
 KChatSessionEventHandle::KChatSessionEventHandle(QObject* parent) : QObject(parent)
 {
-    if (IORVJSCore* core = orvlite::GetORVJSCore())
-        m_jsFunctionService = core->getFunctionCaller();
+    m_jsFunctionService = kjs::functionService();
 }
 
 QString KChatSessionEventHandle::listenerKey(const QString& eventName, const KChatSessionHandle* handle)
@@ -123,7 +118,8 @@ void KChatSessionEventHandle::deliver(const char* slotName, const QString& event
         return;
     }
     ailog::info(func(slotName), ailog::chatSessionPrefix(handle->copilotId(), handle->chatSessionKey()));
-    broadcastEvent(listenerKey(eventName, handle), KJSApiUtil::getAsynRetValList(true, QString(), result));
+    broadcastEvent(listenerKey(eventName, handle),
+                   kjs::answerArguments(true, QString(), result, kjs::delivery::chatSessionEvent));
 }
 
 void KChatSessionEventHandle::broadcastEvent(const QString& key, const KJSVariantList& arguments)
@@ -139,7 +135,5 @@ void KChatSessionEventHandle::broadcastEvent(const QString& key, const KJSVarian
         ailog::warning(name, QStringLiteral("%1 is not found").arg(key));
         return;
     }
-    // A copy: the listener may add or remove listeners while it runs.
-    const PendingJsCallBack listener = *it;
-    m_jsFunctionService->callFunction(&listener.context, listener.jsCallBackFunc, arguments, 1);
+    kjs::deliver(*it, arguments, kjs::delivery::chatSessionEvent, m_jsFunctionService);
 }

@@ -12,12 +12,7 @@ using namespace copilotutils;
 
 namespace {
 
-const QString kClass = QStringLiteral("KChatSessionHandle::");
-
-QString func(const char* operation)
-{
-    return kClass + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("KChatSessionHandle"));
 
 // The chat session id the service put into the "data" text of an establishment answer.
 QString parseChatSessionId(const mirelo::VIraduzuIpcResult& result)
@@ -85,33 +80,22 @@ int KChatSessionHandle::establishChatSession(kjs::Call& call)
     if (!m_copilotClientSessionProxy)
         m_copilotClientSessionProxy = new DErazeviVerezoSessionProxy(this, QString());
 
-    QString errorText;
-    bool sent = false;
-    if (!m_copilotClientSessionProxy) {
-        errorText = QStringLiteral("m_copilotClientSessionProxy is null");
-    } else {
-        fillPlatformInfo(platformInfo);
-        QJsonObject request;
-        request.insert(QStringLiteral("sess_type"), getSessionType(m_copilotId));
-        request.insert(QStringLiteral("scenes"), getSessionScenesJson(m_copilotId));
-        request.insert(QStringLiteral("platform_info"), platformInfo);
-        m_chatSessionEstablishedTaskId = m_copilotClientSessionProxy->getChatSession(
-            request, this, QStringLiteral("onEstablishChatSessionResult"), QCoreApplication::applicationName(),
-            QJsonObject());
-        ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
-                              .arg(prefix(), m_chatSessionEstablishedTaskId, JsonHelper::convertQJsonToString(request)));
-        if (m_chatSessionEstablishedTaskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-        else
-            sent = true;
-    }
-    if (!errorText.isEmpty()) {
+    fillPlatformInfo(platformInfo);
+    QJsonObject request;
+    request.insert(QStringLiteral("sess_type"), getSessionType(m_copilotId));
+    request.insert(QStringLiteral("scenes"), getSessionScenesJson(m_copilotId));
+    request.insert(QStringLiteral("platform_info"), platformInfo);
+    m_chatSessionEstablishedTaskId = m_copilotClientSessionProxy->getChatSession(
+        request, this, QStringLiteral("onEstablishChatSessionResult"), QCoreApplication::applicationName(),
+        QJsonObject());
+    ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
+                          .arg(prefix(), m_chatSessionEstablishedTaskId, JsonHelper::convertQJsonToString(request)));
+    if (m_chatSessionEstablishedTaskId.isEmpty()) {
+        const QString errorText = QStringLiteral("taskId is empty");
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        call.fail(errorText);
-    } else {
-        call.ok();
+        return call.fail(errorText);
     }
-    return sent ? 0 : 1;
+    return call.ok();
 }
 
 int KChatSessionHandle::closeChatSession(kjs::Call& call)

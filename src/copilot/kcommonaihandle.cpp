@@ -14,6 +14,12 @@
 
 using namespace copilotutils;
 
+namespace {
+
+const ailog::ClassFuncs func(QStringLiteral("KCommonAIHandle"));
+
+} // namespace
+
 KCommonAIHandle::KCommonAIHandle(QObject* parent) : QObject(parent) {}
 
 KCommonAIHandle::~KCommonAIHandle()
@@ -37,10 +43,8 @@ int KCommonAIHandle::createCopilot(kjs::Call& call)
     QVariantMap params;
     if (!call.optionalJsonMap(&params))
         return 1;
-    ailog::info(QStringLiteral("KCommonAIHandle::createCopilot"), {L"params: ", ailog::json(params)});
+    ailog::info(func("createCopilot"), {L"params: ", ailog::json(params)});
     VIraduzuHandle* handle = createCopilotHandle(params);
-    if (!handle)
-        return call.error(QStringLiteral("empty handle"));
     KJObjCopilot::handOut(call.result(), handle->copilotId());
     return 0;
 }
@@ -48,7 +52,7 @@ int KCommonAIHandle::createCopilot(kjs::Call& call)
 VIraduzuHandle* KCommonAIHandle::createCopilotHandle(const QVariantMap& params)
 {
     auto* handle = new VIraduzuHandle(params, nullptr);
-    ailog::info(QStringLiteral("KCommonAIHandle::createCopilotHandle"), ailog::copilotPrefix(handle->copilotId()));
+    ailog::info(func("createCopilotHandle"), ailog::copilotPrefix(handle->copilotId()));
     // Queued: a handle is never deleted inside one of its own operations.
     connect(handle, &VIraduzuHandle::sigCopilotDestroy, this, &KCommonAIHandle::onCopilotDestroy,
             Qt::QueuedConnection);
@@ -67,13 +71,12 @@ QPointer<VIraduzuHandle> KCommonAIHandle::getCopilotHandle(const QString& copilo
 
 void KCommonAIHandle::onCopilotDestroy(const QString& copilotId)
 {
-    ailog::info(QStringLiteral("KCommonAIHandle::onCopilotDestroy"), ailog::copilotPrefix(copilotId));
+    ailog::info(func("onCopilotDestroy"), ailog::copilotPrefix(copilotId));
     const QPointer<VIraduzuHandle> handle = m_copilotHandles.value(copilotId);
     if (!handle)
         return;
     m_copilotHandles.remove(copilotId);
-    if (handle)
-        delete handle.data();
+    delete handle.data();
 }
 
 void KCommonAIHandle::onEventDispatch(const QString& eventName, const QVariant& data)

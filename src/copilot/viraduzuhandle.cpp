@@ -18,10 +18,7 @@ using namespace copilotutils;
 
 namespace {
 
-QString func(const char* operation)
-{
-    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
 
 QString paraIsEmpty(const char* name)
 {
@@ -153,8 +150,6 @@ int VIraduzuHandle::getChatSession(kjs::Call& call)
         return 1;
     ailog::info(func("getChatSession"), {ailog::copilotPrefix(m_copilotId), L", params: ", ailog::json(params)});
     createChatSessionHandle(params);
-    if (!m_chatSessionHandle)
-        return call.error(QStringLiteral("empty handle"));
     KJObjChatSession::handOut(call.result(), m_copilotId);
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include "ipcapi/kipcrequestcore.h"
 #include "jsobject/kjscall.h"
+#include "jsobject/kjsdelivery.h"
 
 class KChatSessionHandle;
 class DErazeviVerezoRequestProxy;
@@ -101,8 +102,10 @@ private:
                        const QString& noProxyText, const HistoryStep& step, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
-    // A notification for the page, from the slot named; nothing once the page is detached.
-    void deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data) const;
+    // A notification for the page, from the slot named, under the caller's rule
+    // (kjsdelivery.h); nothing once the page is detached.
+    void deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data,
+                 const kjs::Delivery& rule) const;
     // The instance ended: its page hears nothing more of it, though the handle lives until
     // the next event-loop turn. Every stored callback (its chat session's too) is released
     // and answers arriving meanwhile are dropped.

@@ -6,9 +6,9 @@
 
 #include <hostapp/kaccountsdkproxy.h>
 #include <hostapp/kcoreapplication.h>
-#include <orvlite/kjsapiutil.h>
 #include <orvlite/kruntime.h>
 
+#include "jsobject/kjsdelivery.h"
 #include "kenergydialogs.h"
 #include "kenergymarkers.h"
 #include "kenergyusagedata.h"
@@ -20,22 +20,9 @@ const QString kQelminKey = QStringLiteral("qelmin");
 const QString kPrivilegeKey = QStringLiteral("privilege");
 const QString kConsumeDlgKey = QStringLiteral("consumeDlg");
 
-bool functionCallerAvailable()
-{
-    IORVJSCore* core = orvlite::GetORVJSCore();
-    return core && core->getFunctionCaller();
-}
-
-KJSVariantList callbackArguments(bool success, const QString& message, const QVariantMap& data)
-{
-    return KJSApiUtil::getAsynRetValList(success, message, KJSApiUtil::convertQVariantMapToJsonString(data));
-}
-
 void callBack(const PendingJsCallBack& entry, bool success, const QString& message, const QVariantMap& data)
 {
-    if (entry.jsCallBackFunc.isEmptyOrNull())
-        return;
-    kjs::callJsFunction(entry.context, entry.jsCallBackFunc, callbackArguments(success, message, data));
+    kjs::deliver(entry, success, message, data, kjs::delivery::energyAnswer);
 }
 
 KAccountSdkProxy* accountService()
@@ -75,7 +62,7 @@ int KEnergyAssistHandle::getQelminConfig(kjs::Call& call)
 
 int KEnergyAssistHandle::updatePrivilegeInfo(kjs::Call& call)
 {
-    if (!functionCallerAvailable())
+    if (!kjs::functionService())
         return kEFail;
     KJObjAiEnergy::remember(call.object());
     queryPrivileges(call.pendingCallback(1), false);
@@ -127,13 +114,13 @@ void KEnergyAssistHandle::onQelminConfigResult(const PageKey& page, QelminStatus
                                                const QList<QJsonObject>& configs)
 {
     const PendingJsCallBack entry = pendingCallback(page, kQelminKey);
-    if (!functionCallerAvailable() || !entry.context.isValid())
+    if (!kjs::functionService() || !entry.context.isValid())
         return;
     if (status != QelminSuccess || configs.isEmpty()) {
         callBack(entry, false, QStringLiteral("network error"), QVariantMap());
         return;
     }
-    m_qelmin = KEnergyConfig::fromObject(configs.first());
+    m_qelmin = energytip::Config::fromObject(configs.first());
     callBack(entry, true, QString(), m_qelmin.replyMap());
 }
 
@@ -163,15 +150,15 @@ void KEnergyAssistHandle::onNotifyShowConsumeTip()
 void KEnergyAssistHandle::onPrivilegeInfoResult(const PageKey& page, const KPrivilegeInfoMap& privileges,
                                                 bool fromNotification)
 {
-    if (!KJObjAiEnergy::rememberedObject() || !functionCallerAvailable())
+    if (!KJObjAiEnergy::rememberedObject() || !kjs::functionService())
         return;
     const PendingJsCallBack target = fromNotification ? PendingJsCallBack() : pendingCallback(page, kPrivilegeKey);
     const QString showPosition = fromNotification ? m_lastShowPosition : m_showPositions.value(page);
 
     KCoreApplication* app = KCoreApplication::coreInstance();
-    const KEnergyMarkers markers(app ? app->getUserId() : QString());
-    const KEnergyTipDecision decision(m_qelmin, markers);
-    KEnergyTipDecision::Outcome outcome =
+    const energytip::Markers markers(app ? app->getUserId() : QString());
+    const energytip::Decision decision(m_qelmin, markers);
+    energytip::Decision::Outcome outcome =
         decision.evaluate(privileges, m_qelmin.showSwitch(showPosition), orvlite::KRuntime::appName(),
                           target.context.isValid(), QDateTime::currentSecsSinceEpoch(), m_energy);
     if (outcome.evaluated)
@@ -187,7 +174,8 @@ void KEnergyAssistHandle::deliverState(const PendingJsCallBack& target, const QV
         return;
     }
     if (KJObjAiEnergy* energy = KJObjAiEnergy::rememberedObject())
-        energy->dispatchNative(QStringLiteral("notityShowConsumeTip"), callbackArguments(true, QString(), state));
+        energy->dispatchNative(QStringLiteral("notityShowConsumeTip"),
+                               kjs::answerArguments(true, QString(), state, kjs::delivery::energyAnswer));
 }
 
 void KEnergyAssistHandle::openDialog(const QString& dlgType, const PendingJsCallBack& callback)
@@ -206,7 +194,7 @@ bool KEnergyAssistHandle::dialogCallback(const PageKey& page, PendingJsCallBack&
 {
     // A copy: the host calls below may come back into this handle.
     entry = pendingCallback(page, kConsumeDlgKey);
-    return entry.context.isValid() && functionCallerAvailable();
+    return entry.context.isValid() && kjs::functionService();
 }
 
 void KEnergyAssistHandle::showPayDialog(const PageKey& page)

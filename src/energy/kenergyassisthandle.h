@@ -63,8 +63,8 @@ private:
     bool dialogCallback(const PageKey& page, PendingJsCallBack& entry) const;
     void deliverDialogReport(const PageKey& page, const PendingJsCallBack& entry, const energydlg::Outcome& outcome);
 
-    KEnergyConfig m_qelmin;
-    KEnergyState m_energy;
+    energytip::Config m_qelmin;
+    energytip::State m_energy;
     // Under "qelmin", "privilege" and "consumeDlg" per page.
     QMap<QPair<PageKey, QString>, PendingJsCallBack> m_pendingCallbacks;
     QMap<PageKey, QString> m_showPositions;

@@ -1,5 +1,7 @@
 #include "kenergyconfig.h"
 
+namespace energytip {
+
 namespace {
 
 QVariantMap objectMember(const QJsonObject& object, const char* name)
@@ -19,9 +21,9 @@ double threshold(const QVariantMap& level)
 
 } // namespace
 
-KEnergyConfig KEnergyConfig::fromObject(const QJsonObject& config)
+Config Config::fromObject(const QJsonObject& config)
 {
-    KEnergyConfig c;
+    Config c;
     c.m_config = config;
     c.m_stateSpace = objectMember(config, "state_space");
     c.m_click = objectMember(config, "click");
@@ -38,12 +40,12 @@ KEnergyConfig KEnergyConfig::fromObject(const QJsonObject& config)
     return c;
 }
 
-int KEnergyConfig::showSwitch(const QString& position) const
+int Config::showSwitch(const QString& position) const
 {
     return m_showPositionConfig.value(position).toInt();
 }
 
-QVariantMap KEnergyConfig::replyMap() const
+QVariantMap Config::replyMap() const
 {
     return {
         {QStringLiteral("stateInfo"), m_stateSpace},
@@ -60,3 +62,5 @@ QVariantMap KEnergyConfig::replyMap() const
         {QStringLiteral("showPosition"), m_showPositionConfig},
     };
 }
+
+} // namespace energytip

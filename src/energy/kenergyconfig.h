@@ -4,9 +4,11 @@
 #include <QString>
 #include <QVariantMap>
 
-// The remote tip configuration as the energy assistant uses it. Missing members read
-// as empty maps and 0.
-struct KEnergyConfig
+namespace energytip {
+
+// The remote tip configuration (the "qelmin" configuration) as the energy assistant uses
+// it. Missing members read as empty maps and 0.
+struct Config
 {
     QJsonObject m_config;
     QVariantMap m_stateSpace;
@@ -22,7 +24,7 @@ struct KEnergyConfig
     double m_midThreshold = 0;
     double m_lowThreshold = 0;
 
-    static KEnergyConfig fromObject(const QJsonObject& config);
+    static Config fromObject(const QJsonObject& config);
 
     bool isEmpty() const { return m_config.isEmpty(); }
     // The switch of a show position; 0 (hidden) for positions that are not configured.
@@ -30,3 +32,5 @@ struct KEnergyConfig
     // What the page receives for a successful fetch.
     QVariantMap replyMap() const;
 };
+
+} // namespace energytip

@@ -73,7 +73,7 @@ QString showInnerUrl(const QString& link, const QString& buttonText, const QVari
 
 } // namespace
 
-Outcome openPayDialog(const KEnergyConfig& config)
+Outcome openPayDialog(const energytip::Config& config)
 {
     Outcome outcome;
     outcome.failure = config.isEmpty() ? kConfigEmpty : upgradeMember(payCsource(config.m_hoverTips));
@@ -87,7 +87,7 @@ Outcome openPayDialog(const KEnergyConfig& config)
     return outcome;
 }
 
-Outcome openConfiguredDialog(const KEnergyConfig& config, const QVariantMap& cfg, ConfiguredDialog dialog)
+Outcome openConfiguredDialog(const energytip::Config& config, const QVariantMap& cfg, ConfiguredDialog dialog)
 {
     Outcome outcome;
     const bool consume = dialog == ConfiguredDialog::Consume;

@@ -21,8 +21,8 @@ struct Outcome
 enum class ConfiguredDialog { Consume, Privilege };
 
 // The host's membership pay page with the hover tip's pay parameters.
-Outcome openPayDialog(const KEnergyConfig& config);
+Outcome openPayDialog(const energytip::Config& config);
 // The dialog that the button configuration cfg describes.
-Outcome openConfiguredDialog(const KEnergyConfig& config, const QVariantMap& cfg, ConfiguredDialog dialog);
+Outcome openConfiguredDialog(const energytip::Config& config, const QVariantMap& cfg, ConfiguredDialog dialog);
 
 } // namespace energydlg

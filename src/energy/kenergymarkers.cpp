@@ -2,35 +2,39 @@
 
 #include <orvlite/kruntime.h>
 
-const QString KEnergyMarkers::kLastEnergyValue = QStringLiteral("/LastEnergyValue");
-const QString KEnergyMarkers::kPopValue = QStringLiteral("/PopValue");
-const QString KEnergyMarkers::kHighLimitPop = QStringLiteral("/HighLimitPop");
-const QString KEnergyMarkers::kMidLimitPop = QStringLiteral("/MidLimitPop");
-const QString KEnergyMarkers::kLowLimitPop = QStringLiteral("/LowLimitPop");
+namespace energytip {
 
-KEnergyMarkers::KEnergyMarkers(const QString& userId) : m_userId(userId) {}
+const QString Markers::kLastEnergyValue = QStringLiteral("/LastEnergyValue");
+const QString Markers::kPopValue = QStringLiteral("/PopValue");
+const QString Markers::kHighLimitPop = QStringLiteral("/HighLimitPop");
+const QString Markers::kMidLimitPop = QStringLiteral("/MidLimitPop");
+const QString Markers::kLowLimitPop = QStringLiteral("/LowLimitPop");
 
-QString KEnergyMarkers::key(const QString& name) const
+Markers::Markers(const QString& userId) : m_userId(userId) {}
+
+QString Markers::key(const QString& name) const
 {
     return orvlite::KRuntime::pluginPerfix() + QStringLiteral("brisomel/") + m_userId + name;
 }
 
-bool KEnergyMarkers::contains(const QString& name) const
+bool Markers::contains(const QString& name) const
 {
     return orvlite::KRuntime::value(key(name)).isValid();
 }
 
-QString KEnergyMarkers::read(const QString& name) const
+QString Markers::read(const QString& name) const
 {
     return orvlite::KRuntime::value(key(name)).toString();
 }
 
-void KEnergyMarkers::write(const QString& name, const QString& text) const
+void Markers::write(const QString& name, const QString& text) const
 {
     orvlite::KRuntime::setValue(key(name), text);
 }
 
-void KEnergyMarkers::setPopped(const QString& levelMarker, bool popped) const
+void Markers::setPopped(const QString& levelMarker, bool popped) const
 {
     write(levelMarker, popped ? QStringLiteral("1") : QStringLiteral("0"));
 }
+
+} // namespace energytip

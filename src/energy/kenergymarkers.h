@@ -2,9 +2,11 @@
 
 #include <QString>
 
+namespace energytip {
+
 // The per-user markers of the energy assistant in the host configuration store, kept as
 // texts under the plug-in prefix, "brisomel/", the user id and the marker name.
-class KEnergyMarkers
+class Markers
 {
 public:
     static const QString kLastEnergyValue; // "/LastEnergyValue"
@@ -13,7 +15,7 @@ public:
     static const QString kMidLimitPop;     // "/MidLimitPop"
     static const QString kLowLimitPop;     // "/LowLimitPop"
 
-    explicit KEnergyMarkers(const QString& userId);
+    explicit Markers(const QString& userId);
 
     QString key(const QString& name) const;
     bool contains(const QString& name) const;
@@ -27,3 +29,5 @@ public:
 private:
     QString m_userId;
 };
+
+} // namespace energytip

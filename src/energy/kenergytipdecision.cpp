@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace energytip {
+
 namespace {
 
 QVariantMap hiddenWidget()
@@ -13,7 +15,7 @@ QVariantMap hiddenWidget()
 
 } // namespace
 
-qint64 KEnergyState::remainingEnergy() const
+qint64 State::remainingEnergy() const
 {
     if (m_totalEnergy <= 0 || m_consumedEnergy >= m_totalEnergy)
         return 0;
@@ -23,8 +25,6 @@ qint64 KEnergyState::remainingEnergy() const
         return max;
     return m_totalEnergy - m_consumedEnergy;
 }
-
-namespace energytip {
 
 double remainingRatio(qint64 total, qint64 consumed)
 {
@@ -79,47 +79,44 @@ QStringList queriedPrivilegeNames()
             QStringLiteral("ai_dom_zom"), QStringLiteral("ai_dom_vy")};
 }
 
-} // namespace energytip
-
-KEnergyTipDecision::KEnergyTipDecision(const KEnergyConfig& config, const KEnergyMarkers& markers)
+Decision::Decision(const Config& config, const Markers& markers)
     : m_config(config), m_markers(markers)
 {
 }
 
-KEnergyTipDecision::Outcome KEnergyTipDecision::evaluate(const KPrivilegeInfoMap& privileges, int showSwitch,
-                                                         const QString& appName, bool pageAsked, qint64 nowSecs,
-                                                         KEnergyState& state) const
+Decision::Outcome Decision::evaluate(const KPrivilegeInfoMap& privileges, int showSwitch, const QString& appName,
+                                     bool pageAsked, qint64 nowSecs, State& state) const
 {
     Outcome outcome;
     outcome.map = hiddenWidget();
     if (privileges.isEmpty() || showSwitch == 0)
         return outcome;
 
-    const QString component = energytip::componentPrivilegeName(appName);
+    const QString component = componentPrivilegeName(appName);
     if (!component.isEmpty() && privileges.contains(component)) {
         const KPrivilegeInfo record = privileges.value(component);
-        if (!record.id.isEmpty() && !energytip::isExpired(record, nowSecs))
+        if (!record.id.isEmpty() && !isExpired(record, nowSecs))
             return outcome;
     }
 
     const KPrivilegeInfo points = privileges.value(QStringLiteral("ai_points_cn"));
-    if (points.id.isEmpty() || energytip::isExpired(points, nowSecs))
+    if (points.id.isEmpty() || isExpired(points, nowSecs))
         return outcome;
     const qint64 total = points.total;
     const qint64 consumed = points.consumed;
 
     // Full 64-bit comparison: totals beyond 32 bits must not look like a recharge.
-    const bool hadLastValue = m_markers.contains(KEnergyMarkers::kLastEnergyValue);
+    const bool hadLastValue = m_markers.contains(Markers::kLastEnergyValue);
     const bool increased =
-        hadLastValue && total > m_markers.read(KEnergyMarkers::kLastEnergyValue).toLongLong();
-    m_markers.write(KEnergyMarkers::kLastEnergyValue, QString::number(total));
+        hadLastValue && total > m_markers.read(Markers::kLastEnergyValue).toLongLong();
+    m_markers.write(Markers::kLastEnergyValue, QString::number(total));
 
-    const double ratio = energytip::remainingRatio(total, consumed);
+    const double ratio = remainingRatio(total, consumed);
     state.m_consumedEnergy = consumed;
     state.m_totalEnergy = total;
-    state.m_energyRatioText = energytip::ratioText(ratio);
+    state.m_energyRatioText = ratioText(ratio);
 
-    const int status = energytip::energyStatus(ratio, m_config.m_stateSpace);
+    const int status = energyStatus(ratio, m_config.m_stateSpace);
     resetAfterRecharge(ratio, increased);
 
     QVariantMap& map = outcome.map;
@@ -143,25 +140,25 @@ KEnergyTipDecision::Outcome KEnergyTipDecision::evaluate(const KPrivilegeInfoMap
     return outcome;
 }
 
-void KEnergyTipDecision::resetAfterRecharge(double ratio, bool increased) const
+void Decision::resetAfterRecharge(double ratio, bool increased) const
 {
-    if (!increased || !m_markers.contains(KEnergyMarkers::kPopValue))
+    if (!increased || !m_markers.contains(Markers::kPopValue))
         return;
-    if (ratio < m_markers.read(KEnergyMarkers::kPopValue).toDouble())
+    if (ratio < m_markers.read(Markers::kPopValue).toDouble())
         return;
     if (ratio >= m_config.m_highThreshold) {
-        m_markers.setPopped(KEnergyMarkers::kHighLimitPop, false);
-        m_markers.setPopped(KEnergyMarkers::kMidLimitPop, false);
-        m_markers.setPopped(KEnergyMarkers::kLowLimitPop, false);
+        m_markers.setPopped(Markers::kHighLimitPop, false);
+        m_markers.setPopped(Markers::kMidLimitPop, false);
+        m_markers.setPopped(Markers::kLowLimitPop, false);
     } else if (ratio >= m_config.m_midThreshold) {
-        m_markers.setPopped(KEnergyMarkers::kMidLimitPop, false);
-        m_markers.setPopped(KEnergyMarkers::kLowLimitPop, false);
+        m_markers.setPopped(Markers::kMidLimitPop, false);
+        m_markers.setPopped(Markers::kLowLimitPop, false);
     } else if (ratio >= m_config.m_lowThreshold) {
-        m_markers.setPopped(KEnergyMarkers::kLowLimitPop, false);
+        m_markers.setPopped(Markers::kLowLimitPop, false);
     }
 }
 
-void KEnergyTipDecision::applyHoverTip(QVariantMap& map, const KEnergyState& state, QString& btnText) const
+void Decision::applyHoverTip(QVariantMap& map, const State& state, QString& btnText) const
 {
     const QVariantMap& hover = m_config.m_hoverTips;
     const int control = hover.value(QStringLiteral("tips_show_control")).toInt();
@@ -189,7 +186,7 @@ void KEnergyTipDecision::applyHoverTip(QVariantMap& map, const KEnergyState& sta
         btnText = hover.value(QStringLiteral("btn_text")).toString();
 }
 
-void KEnergyTipDecision::applyPopDecision(QVariantMap& map, double ratio, bool increased, QString& btnText) const
+void Decision::applyPopDecision(QVariantMap& map, double ratio, bool increased, QString& btnText) const
 {
     bool show = false;
     if (m_config.m_consumeTips.value(QStringLiteral("consume_tips_show")).toInt() != 0) {
@@ -197,21 +194,21 @@ void KEnergyTipDecision::applyPopDecision(QVariantMap& map, double ratio, bool i
         const QVariantMap* texts = nullptr;
         double threshold = 0;
         if (ratio > m_config.m_midThreshold && ratio <= m_config.m_highThreshold) {
-            marker = &KEnergyMarkers::kHighLimitPop;
+            marker = &Markers::kHighLimitPop;
             texts = &m_config.m_value1;
             threshold = m_config.m_highThreshold;
         } else if (ratio > m_config.m_lowThreshold && ratio <= m_config.m_midThreshold) {
-            marker = &KEnergyMarkers::kMidLimitPop;
+            marker = &Markers::kMidLimitPop;
             texts = &m_config.m_value2;
             threshold = m_config.m_midThreshold;
         } else if (ratio <= m_config.m_lowThreshold) {
-            marker = &KEnergyMarkers::kLowLimitPop;
+            marker = &Markers::kLowLimitPop;
             texts = &m_config.m_value3;
             threshold = m_config.m_lowThreshold;
         }
         if (marker && !m_markers.isPopped(*marker) && !increased) {
             m_markers.setPopped(*marker, true);
-            m_markers.write(KEnergyMarkers::kPopValue, QString::number(threshold, 'g', 6));
+            m_markers.write(Markers::kPopValue, QString::number(threshold, 'g', 6));
             map.insert(QStringLiteral("tips_text"), texts->value(QStringLiteral("value_text")).toString());
             show = true;
         }
@@ -221,3 +218,5 @@ void KEnergyTipDecision::applyPopDecision(QVariantMap& map, double ratio, bool i
         btnText = m_config.m_valueBtn.value(QStringLiteral("value_btn_text")).toString();
     map.insert(QStringLiteral("show_tip"), show);
 }
+
+} // namespace energytip

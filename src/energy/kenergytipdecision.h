@@ -8,8 +8,10 @@
 #include "kenergyconfig.h"
 #include "kenergymarkers.h"
 
+namespace energytip {
+
 // The energy figures of the last evaluation, which the usage data reports.
-struct KEnergyState
+struct State
 {
     qint64 m_consumedEnergy = 0;
     qint64 m_totalEnergy = 0;
@@ -18,8 +20,6 @@ struct KEnergyState
     // Total minus consumed, never negative: an overdrawn or empty quota has nothing left.
     qint64 remainingEnergy() const;
 };
-
-namespace energytip {
 
 // Remaining share 1 - consumed / total, bounded to 0 below and raised to 0.01 when a
 // small positive rest would round to 0%. A total of 0 or less has no share left: 0.
@@ -36,14 +36,12 @@ QString componentPrivilegeName(const QString& appName);
 // The privilege names asked of the account, in order.
 QStringList queriedPrivilegeNames();
 
-} // namespace energytip
-
 // Decides, for one privilege answer, what the page should show: the state map without
 // its usage data. Reads and writes the markers.
-class KEnergyTipDecision
+class Decision
 {
 public:
-    KEnergyTipDecision(const KEnergyConfig& config, const KEnergyMarkers& markers);
+    Decision(const Config& config, const Markers& markers);
 
     struct Outcome
     {
@@ -55,13 +53,15 @@ public:
     // pageAsked: the hover form for a page request; otherwise the pop decision of a
     // notification. The state is updated when the points privilege is usable.
     Outcome evaluate(const KPrivilegeInfoMap& privileges, int showSwitch, const QString& appName,
-                     bool pageAsked, qint64 nowSecs, KEnergyState& state) const;
+                     bool pageAsked, qint64 nowSecs, State& state) const;
 
 private:
     void resetAfterRecharge(double ratio, bool increased) const;
-    void applyHoverTip(QVariantMap& map, const KEnergyState& state, QString& btnText) const;
+    void applyHoverTip(QVariantMap& map, const State& state, QString& btnText) const;
     void applyPopDecision(QVariantMap& map, double ratio, bool increased, QString& btnText) const;
 
-    const KEnergyConfig& m_config;
-    const KEnergyMarkers& m_markers;
+    const Config& m_config;
+    const Markers& m_markers;
 };
+
+} // namespace energytip

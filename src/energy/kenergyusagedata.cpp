@@ -20,7 +20,7 @@ QString pluginVersion()
     return cached;
 }
 
-QVariantMap usageData(const QVariantMap& base, const QString& showPosition, const KEnergyState& state)
+QVariantMap usageData(const QVariantMap& base, const QString& showPosition, const energytip::State& state)
 {
     QVariantMap map = base;
     map.insert(QStringLiteral("comp"), orvlite::KRuntime::appName());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 // The module's log line: "__ai_copilot__>func: <Class::operation>, <level>: <message>"
 // under the tag "tessivane". A line stays one line: control characters of any text in it
@@ -93,6 +94,18 @@ void infoUnder(const wchar_t* tag, const QString& line);
 
 // "<Class>::<operation>", the func of a line.
 QString qualified(const QString& className, const char* operation);
+// The funcs of one class's lines: a handler's file keeps one,
+// `const ailog::ClassFuncs func(QStringLiteral("KChatSessionHandle"));`, and names each
+// line's func func("operation"), qualified(className, operation).
+class ClassFuncs
+{
+public:
+    explicit ClassFuncs(QString className) : m_className(std::move(className)) {}
+    QString operator()(const char* operation) const { return qualified(m_className, operation); }
+
+private:
+    QString m_className;
+};
 // Copilot and chat session lines lead with their ids.
 QString copilotPrefix(const QString& copilotId);
 QString chatSessionPrefix(const QString& copilotId, const QString& chatSessionKey);

@@ -6,6 +6,7 @@
 
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
+#include "jsobject/kjsdelivery.h"
 
 #include <algorithm>
 
@@ -270,13 +271,14 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
             log(&ailog::info, w.finished);
         forget(taskId);
     }
-    if (pending.jsCallBackFunc.isEmptyOrNull()) {
+    if (!kjs::delivery::requestAnswer.reaches(pending)) {
         log(&ailog::warning, w.noCallback);
         return;
     }
-    pending.call(true, QString(),
+    kjs::deliver(pending, true, QString(),
                  w.taskIdInData ? copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}})
-                                : copilotutils::ipcResultData(result));
+                                : copilotutils::ipcResultData(result),
+                 kjs::delivery::requestAnswer);
     // Forgotten, but its answers may wait in the core's queue to the page: kept until they
     // ran, so that a destroy still revokes them.
     if (finished && !m_closed && pending.hasQueuedCalls())

@@ -19,7 +19,7 @@
 
 #include <orvlite/jscore.h>
 
-#include "kjcrefcount.h"
+#include "kjcunknownwarp.h"
 #include "kjsmembers.h"
 
 class KJCExtentionObjBase : public KJCUnknownWarp<IJSExtentionObject>

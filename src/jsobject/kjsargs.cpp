@@ -136,16 +136,6 @@ IJSRegistry* registry()
     return core ? core->getRegistry() : nullptr;
 }
 
-bool callJsFunction(const JSCallContext& context, const KJSVariant& function, const KJSVariantList& arguments)
-{
-    IORVJSCore* core = orvlite::GetORVJSCore();
-    IJSFunctionCaller* caller = core ? core->getFunctionCaller() : nullptr;
-    if (!caller)
-        return false;
-    caller->callFunction(&context, function, arguments, 1);
-    return true;
-}
-
 } // namespace kjs
 
 namespace {
@@ -181,11 +171,4 @@ bool PendingJsCallBack::hasQueuedCalls() const
     const bool queued = function->queuedCalls() > 0;
     function->Release();
     return queued;
-}
-
-bool PendingJsCallBack::call(bool success, const QString& message, const QVariantMap& data) const
-{
-    if (jsCallBackFunc.isEmptyOrNull())
-        return false;
-    return kjs::callJsFunction(context, jsCallBackFunc, KJSApiUtil::getAsynRetValList(success, message, data));
 }

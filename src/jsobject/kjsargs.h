@@ -46,23 +46,18 @@ void setSuccess(KJSVariant* result, IJSONValue* data = nullptr);
 void setSuccess(KJSVariant* result, const QVariantMap& data);
 void setFailure(KJSVariant* result, const QString& message);
 
-// Calls a stored page function in its stored context, when the core offers the
-// function-call service. Answers whether it was handed over.
-bool callJsFunction(const JSCallContext& context, const KJSVariant& function, const KJSVariantList& arguments);
-
 // The registry of the installed core, or null.
 IJSRegistry* registry();
 
 } // namespace kjs
 
 // A page callback waiting for an answer: where the call came from and what to call.
+// kjs::deliver (kjsdelivery.h) calls it.
 struct PendingJsCallBack
 {
     JSCallContext context;
     KJSVariant jsCallBackFunc;
 
-    // Builds (success, message, data) and calls the callback; an empty callback is skipped.
-    bool call(bool success, const QString& message, const QVariantMap& data) const;
     // The page destroyed the object the callback belongs to: the calls of it that the core
     // has queued to the page and not yet run are cancelled (where the core queues them and
     // offers it), and the callback is let go. Letting go alone leaves queued calls to run.

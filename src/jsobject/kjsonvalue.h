@@ -6,7 +6,7 @@
 
 #include <orvlite/jsonvalue.h>
 
-#include "kjcrefcount.h"
+#include "kjcunknownwarp.h"
 
 // The module's JSON object, through which results such as {"task_id": ...} reach
 // JavaScript. Names are kept in name order; values in a list of (name, value) pairs in

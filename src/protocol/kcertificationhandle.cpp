@@ -10,6 +10,7 @@
 #include <orvlite/kjsapiutil.h>
 
 #include "host/kailog.h"
+#include "jsobject/kjsdelivery.h"
 #include "jsobject/kjsonvalue.h"
 
 namespace {
@@ -30,12 +31,6 @@ KJSVariant answerBool(bool value)
     variant.raw().vt = VT_BOOL;
     variant.raw().boolVal = value ? 1 : 0;
     return variant;
-}
-
-bool functionCallerAvailable()
-{
-    IORVJSCore* core = orvlite::GetORVJSCore();
-    return core && core->getFunctionCaller();
 }
 
 } // namespace
@@ -123,14 +118,14 @@ void KCertificationHandle::failQuestionsOf(quint64 generation)
             ++it;
         }
     }
-    if (!functionCallerAvailable())
+    if (!kjs::functionService())
         return;
     for (const auto& entry : qAsConst(failed)) {
         KComPtr<KJSONValue> data(new KJSONValue);
         data->setValue(entry.first, answerBool(false));
         if (entry.first != QLatin1String("isCertificationFinish"))
             data->setValue(QStringLiteral("result"), answerBool(false));
-        kjs::callJsFunction(entry.second.context, entry.second.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+        kjs::deliver(entry.second, {KJSVariant::fromUnknown(data.get())}, kjs::delivery::protocolAnswer);
     }
 }
 
@@ -223,7 +218,7 @@ void KCertificationHandle::onQueryUserCertification(const QString& requestId, bo
 void KCertificationHandle::answerQuery(Question question, const QString& requestId, bool answer, bool result)
 {
     const QueryKey key(question, requestId);
-    if (!isFromPlugin() || !m_queryCallbacks.contains(key) || !functionCallerAvailable())
+    if (!isFromPlugin() || !m_queryCallbacks.contains(key) || !kjs::functionService())
         return;
     KComPtr<KJSONValue> data(new KJSONValue);
     data->setValue(question == Question::AcceptedProtocol ? QStringLiteral("isAccepted")
@@ -232,18 +227,17 @@ void KCertificationHandle::answerQuery(Question question, const QString& request
     data->setValue(QStringLiteral("result"), answerBool(result));
     // Taken out before the call, so a page callback that asks again cannot disturb it.
     const PendingJsCallBack entry = m_queryCallbacks.take(key).callback;
-    kjs::callJsFunction(entry.context, entry.jsCallBackFunc, {KJSVariant::fromUnknown(data.get())});
+    kjs::deliver(entry, {KJSVariant::fromUnknown(data.get())}, kjs::delivery::protocolAnswer);
 }
 
 void KCertificationHandle::onShowProtocolWidget(bool finished)
 {
-    if (!isFromPlugin() || !functionCallerAvailable())
+    if (!isFromPlugin() || !kjs::functionService())
         return;
     KComPtr<KJSONValue> data(new KJSONValue);
     data->setValue(QStringLiteral("isCertificationFinish"), answerBool(finished));
     QMap<QString, Waiting> waiting;
     waiting.swap(m_widgetCallbacks);
     for (const Waiting& entry : qAsConst(waiting))
-        kjs::callJsFunction(entry.callback.context, entry.callback.jsCallBackFunc,
-                            {KJSVariant::fromUnknown(data.get())});
+        kjs::deliver(entry.callback, {KJSVariant::fromUnknown(data.get())}, kjs::delivery::protocolAnswer);
 }

@@ -95,6 +95,22 @@ TEST_F(ChatSessionEventsTest, RemovedOrMissingListenerIsNotFound)
     EXPECT_TRUE(log.contains(QStringLiteral("%1 is not found").arg(key("event.chatsession.closed"))));
 }
 
+TEST_F(ChatSessionEventsTest, ListenerAddedWithoutAFunctionIsHandedOverAsItIs)
+{
+    // Whether an absent page function runs is the host's business: each signal still asks.
+    KJSVariant null;
+    null.raw().vt = VT_NULL;
+    call(session, QStringLiteral("addChatSessionEstablistedListener"), {}, pageContext(45, 4500));
+    call(session, QStringLiteral("addChatSessionClosedListener"), {null}, pageContext(46, 4600));
+    emitEstablished({});
+    emitClosed({});
+    ASSERT_EQ(core().calls.size(), 2u);
+    EXPECT_EQ(core().calls[0].function.vt(), VT_EMPTY);
+    EXPECT_EQ(core().calls[0].context.id, 45);
+    EXPECT_EQ(core().calls[1].function.vt(), VT_NULL);
+    EXPECT_EQ(core().calls[1].context.id, 46);
+}
+
 TEST_F(ChatSessionEventsTest, WithoutFunctionCallServiceSignalsReachNobody)
 {
     core().offerFunctionCaller = false;

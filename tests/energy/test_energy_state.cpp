@@ -137,6 +137,22 @@ TEST_F(EnergyStateTest, ConfigurationReachesThePageAndAFailedFetchKeepsIt)
               (QList<QStringList>{{"ai_points_cn", "ai_dom_pdf", "ai_dom_zel", "ai_dom_zom", "ai_dom_vy"}}));
 }
 
+TEST_F(EnergyStateTest, ACallWithoutAFunctionIsAnsweredToNobody)
+{
+    qelmin().setConfigs({baseConfig()});
+    setPoints(1000, 250);
+    core().calls.clear();
+    // The entry is kept (its page context is valid) but holds no function to call.
+    KJSVariant null;
+    null.raw().vt = VT_NULL;
+    EXPECT_EQ(call(energy(), "getQelminConfig", {json({{"show_position", "task_pane"}}), KJSVariant()}).status, 0);
+    EXPECT_EQ(call(energy(), "updatePrivilegeInfo", {json({}), null}).status, 0);
+    drainEvents();
+    EXPECT_TRUE(core().calls.empty());
+    // The fetch was made all the same: a later state request sees its configuration.
+    EXPECT_TRUE(askState().data.value("showWidget").toBool());
+}
+
 TEST_F(EnergyStateTest, MissingMembersReadAsEmptyOrZero)
 {
     const CallbackArgs reply = fetch(QJsonObject{{"show_position", QJsonObject{{"task_pane", 1}}}});
@@ -227,7 +243,7 @@ TEST_F(EnergyStateTest, RatioBoundsOfTheDecision)
                  {1000, 0, 1000},  {1000, -1, 1001}, {1000, min, max}, {max, -1, max}, {max, min, max},
                  {max, max, 0},    {1, min + 2, max}};
     for (const Rest& c : rests) {
-        KEnergyState state;
+        energytip::State state;
         state.m_totalEnergy = c.total;
         state.m_consumedEnergy = c.consumed;
         EXPECT_EQ(state.remainingEnergy(), c.remaining) << c.consumed << "/" << c.total;

@@ -4,6 +4,7 @@
 
 #include "jsobject/kjcextendjsobj.h"
 #include "jsobject/kjsargs.h"
+#include "jsobject/kjsdelivery.h"
 #include "jsobject/kjsonvalue.h"
 #include "jstestkit.h"
 
@@ -178,7 +179,10 @@ TEST(PendingCallbacks, CallGoesToTheFunctionServiceInTheStoredContext)
 {
     testCore().reset();
     PendingJsCallBack pending{pageContext(9, 99), function(5)};
-    EXPECT_TRUE(pending.call(true, "", {{"task_id", "t1"}}));
+    const auto call = [](const PendingJsCallBack& callback, const QVariantMap& data) {
+        return kjs::deliver(callback, true, "", data, kjs::delivery::requestAnswer) == kjs::Delivered::Called;
+    };
+    EXPECT_TRUE(call(pending, {{"task_id", "t1"}}));
     ASSERT_EQ(testCore().calls.size(), 1u);
     const RecordedCall& recorded = testCore().calls.back();
     EXPECT_EQ(recorded.context.id, 9);
@@ -190,9 +194,9 @@ TEST(PendingCallbacks, CallGoesToTheFunctionServiceInTheStoredContext)
     EXPECT_EQ(args.data.value("task_id").toString(), "t1");
 
     PendingJsCallBack empty{pageContext(), KJSVariant()};
-    EXPECT_FALSE(empty.call(true, "", {}));
+    EXPECT_FALSE(call(empty, {}));
     testCore().offerFunctionCaller = false;
-    EXPECT_FALSE(pending.call(true, "", {}));
+    EXPECT_FALSE(call(pending, {}));
     EXPECT_EQ(testCore().calls.size(), 1u);
     testCore().reset();
 }

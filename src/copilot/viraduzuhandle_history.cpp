@@ -16,10 +16,7 @@ using namespace copilotutils;
 
 namespace {
 
-QString func(const char* operation)
-{
-    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
 
 } // namespace
 
@@ -122,10 +119,9 @@ void VIraduzuHandle::onGetSessMsgHistoryCallback(const QVariantMap& result)
 {
     const QString name = func("onGetSessMsgHistoryCallback");
     ailog::info(name, {ailog::copilotPrefix(m_copilotId), L", result: ", ailog::json(result)});
-    if (m_getSessMsgHistoryJsCb.jsCallBackFunc.isEmptyOrNull()) {
+    if (!kjs::delivery::historyAnswer.reaches(m_getSessMsgHistoryJsCb)) {
         ailog::warning(name, QStringLiteral("%1, m_getSessMsgHistoryJsCb is empty").arg(ailog::copilotPrefix(m_copilotId)));
         return;
     }
-    const PendingJsCallBack target = m_getSessMsgHistoryJsCb;
-    deliver("onGetSessMsgHistoryCallback", target, result);
+    deliver("onGetSessMsgHistoryCallback", m_getSessMsgHistoryJsCb, result, kjs::delivery::historyAnswer);
 }

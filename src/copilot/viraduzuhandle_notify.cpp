@@ -3,8 +3,6 @@
 
 #include "viraduzuhandle.h"
 
-#include <orvlite/kjsapiutil.h>
-
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
 
@@ -12,10 +10,7 @@ using namespace copilotutils;
 
 namespace {
 
-QString func(const char* operation)
-{
-    return QStringLiteral("VIraduzuHandle::") + QLatin1String(operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
 
 // "copilot_id: %1, result: %2", the result as its JSON text.
 void logResult(const char* slot, const QString& copilotId, const QVariantMap& map)
@@ -25,17 +20,14 @@ void logResult(const char* slot, const QString& copilotId, const QVariantMap& ma
 
 } // namespace
 
-void VIraduzuHandle::deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data) const
+void VIraduzuHandle::deliver(const char* slot, const PendingJsCallBack& callback, const QVariantMap& data,
+                             const kjs::Delivery& rule) const
 {
     if (m_detached) {
         ailog::warning(func(slot), QStringLiteral("%1, copilot has been destroyed").arg(ailog::copilotPrefix(m_copilotId)));
         return;
     }
-    // A copy, so a page that registers a new callback from inside this one cannot
-    // replace the function the host is running. Handed over even when empty: the
-    // host's function-call service decides.
-    const PendingJsCallBack pending = callback;
-    kjs::callJsFunction(pending.context, pending.jsCallBackFunc, KJSApiUtil::getAsynRetValList(true, QString(), data));
+    kjs::deliver(callback, true, QString(), data, rule);
 }
 
 QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const QVariantMap& params)
@@ -56,7 +48,7 @@ QVariant VIraduzuHandle::onEventNotifyCallback(const QString& eventName, const Q
     }
     QVariantMap data = params;
     data.insert(QStringLiteral("event_name"), eventName);
-    deliver("onEventNotifyCallback", m_eventNotifyJsCb, data);
+    deliver("onEventNotifyCallback", m_eventNotifyJsCb, data, kjs::delivery::copilotNotification);
     return QVariant();
 }
 
@@ -68,13 +60,13 @@ QVariant VIraduzuHandle::createBubbleIdForEvent(const QVariantMap&)
 void VIraduzuHandle::onReceiveQuestionCallback(const QVariantMap& result)
 {
     logResult("onReceiveQuestionCallback", m_copilotId, result);
-    deliver("onReceiveQuestionCallback", m_replyQuestionJsCb, result);
+    deliver("onReceiveQuestionCallback", m_replyQuestionJsCb, result, kjs::delivery::copilotNotification);
 }
 
 void VIraduzuHandle::onQuoteChangedCallback(const QVariantMap& result)
 {
     logResult("onQuoteChangedCallback", m_copilotId, result);
-    deliver("onQuoteChangedCallback", m_quoteNotifyJsCb, result);
+    deliver("onQuoteChangedCallback", m_quoteNotifyJsCb, result, kjs::delivery::copilotNotification);
 }
 
 void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
@@ -82,7 +74,7 @@ void VIraduzuHandle::onSceneChangedCallback(const QVariantMap& result)
     logResult("onSceneChangedCallback", m_copilotId, result);
     QVariantMap scene = result;
     fillPlatformInfoDefaults(scene);
-    deliver("onSceneChangedCallback", m_sceneNotifyJsCb, scene);
+    deliver("onSceneChangedCallback", m_sceneNotifyJsCb, scene, kjs::delivery::copilotNotification);
 }
 
 void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
@@ -97,5 +89,5 @@ void VIraduzuHandle::onTriggerBubbleCallback(const QVariantMap& result)
         return;
     }
     const PendingJsCallBack callback = *it;
-    deliver("onTriggerBubbleCallback", callback, result);
+    deliver("onTriggerBubbleCallback", callback, result, kjs::delivery::copilotNotification);
 }
