@@ -46,7 +46,7 @@ function witnessSession(stream) {
     });
 }
 [
-    ["a copilot's question", function (stream) {
+    {name: "a copilot's question", start: function (stream) {
         var copilot = createCopilot({view_id: host.viewId});
         copilot.receiveQuestion({bubble_id: "first"}, function (ok, message, reply) {
             stream.part(function () { copilot.destroy(); });
@@ -58,15 +58,15 @@ function witnessSession(stream) {
                 stream.end();
             }
         });
-    }],
-    ["an IPC session's message", function (stream) {
+    }},
+    {name: "an IPC session's message", start: function (stream) {
         var session = CopilotIpcClient.Session.create();
         session.sendCompletionVyMsg({data: {q: "first"}, source: "turns"}, function () {
             stream.part(function () { session.destroy(); });
         });
         witnessSession(stream);
-    }],
-    ["a copilot's chat message", function (stream) {
+    }},
+    {name: "a copilot's chat message", start: function (stream) {
         // Its parts at once, as the other streams' (by default they come 30 ms apart).
         host.copilotService.load({methods: {chat_vy_create_msg: [{data: {text: "a"}}, {data: {text: "b"}},
                                                                  {data: {text: "c"}}]}});
@@ -79,11 +79,11 @@ function witnessSession(stream) {
             witnessSession(stream);
         });
         chat.establishChatSession({platform_info: {}});
-    }]
+    }}
 ].forEach(function (row) {
-    test(row[0] + ": destroyed in its first answer, it hears no later one", function (done) {
+    test(row.name + ": destroyed in its first answer, it hears no later one", function (done) {
         var parts = 0;
-        row[1]({
+        row.start({
             part: function (destroy) {
                 if (++parts === 1)
                     destroy();
