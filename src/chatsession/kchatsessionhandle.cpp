@@ -180,7 +180,9 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
     } else {
         const QString source = call.jsonText(QStringLiteral("source"));
         ailog::info(name, {prefix(), L", data: ", data, L", source: ", source});
-        const auto step = [&] {
+        const auto step = [&]() -> std::optional<QString> {
+            if (!m_copilotClientSessionProxy)
+                return std::nullopt;
             const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
                 JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,
                 QJsonObject());
@@ -188,8 +190,7 @@ int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operat
                                            : QStringLiteral("taskId: %1").arg(taskId));
             return taskId;
         };
-        sent = m_requests.send(!m_copilotClientSessionProxy.isNull(),
-                               QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established"),
+        sent = m_requests.send(QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established"),
                                step, call);
     }
     if (!sent.error.isEmpty()) {

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <memory>
 
+#include "ipcmethodnames.h"
+
 class DErazeviVerezoProxyPrivate;
 
 // Session-channel proxy carrying a name (kept, not used by any operation).
@@ -17,7 +19,7 @@ public:
     QString getChatSessionId();
 
 protected:
-    // "data" and "ext" JSON objects, "source" text; "" without the private part.
+    // The IPC method with its record: "data" and "ext" JSON objects, "source" text.
     QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
                  const QString& source, const QJsonObject& ext);
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <memory>
+
+#include "ipcmethodnames.h"
 
 class DErazeviVerezoProxyPrivate;
 
@@ -14,26 +15,21 @@ public:
     explicit DErazeviVerezoProxy(QObject* parent = nullptr);
     ~DErazeviVerezoProxy() override;
 
-    QString chatMsgComment(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                           const QJsonValue& ext);
-    QString commitTask(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                       const QJsonValue& ext);
-    QString getChatSession(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                           const QJsonValue& ext);
-    QString getGuessTplList(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                            const QJsonValue& ext);
-    QString getGuideContent(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                            const QJsonValue& ext);
-    QString getPromptTplList(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                             const QJsonValue& ext);
-    QString sendCompletionMsg(const QString& data, QObject* receiver, const QString& slot, const QString& source,
-                              const QJsonValue& ext);
+#define TESSIVANE_OPERATION(op) TESSIVANE_PROXY_OPERATION("CopilotIpcClient", op, const QString&, const QJsonValue&)
+    TESSIVANE_OPERATION(chatMsgComment)
+    TESSIVANE_OPERATION(commitTask)
+    TESSIVANE_OPERATION(getChatSession)
+    TESSIVANE_OPERATION(getGuessTplList)
+    TESSIVANE_OPERATION(getGuideContent)
+    TESSIVANE_OPERATION(getPromptTplList)
+    TESSIVANE_OPERATION(sendCompletionMsg)
+#undef TESSIVANE_OPERATION
     // The caller's record (generic argument "const mirelo::VIraduzuIpcArg&") as it is.
     QString copilotIpcAsyncCall(const QGenericArgument& argument, QObject* receiver, const QString& slot);
-
-private:
+    // The IPC method with its record {data, source, ext}: what every named operation sends.
     QString send(const QString& method, const QString& data, QObject* receiver, const QString& slot,
                  const QString& source, const QJsonValue& ext);
 
+private:
     std::unique_ptr<DErazeviVerezoProxyPrivate> d;
 };

@@ -1,7 +1,6 @@
 #include "client/derazeviverezorequestproxy.h"
 
-#include "client/ipcmethodnames.h"
-#include "client/ipcparams.h"
+#include "client/derazeviverezorequestproxy_p.h"
 
 // --- DErazeviVerezoRequestProxyPrivate ----------------------------------------------
 
@@ -62,25 +61,10 @@ DErazeviVerezoRequestProxy::~DErazeviVerezoRequestProxy() = default;
 QString DErazeviVerezoRequestProxy::send(const QString& method, const QString& data, QObject* receiver,
                                          const QString& slot, const QString& source, const QJsonObject& ext)
 {
-    const mirelo::VIraduzuIpcArg arg{method, requestParams(data, source, QVariant(ext))};
+    const mirelo::VIraduzuIpcArg arg{method, ipcmethod::requestParams(data, source, ext)};
     return d->asyncCall(ipcmethod::kCopilotIpcCall, QGenericArgument(ipcmethod::kIpcArgTypeName, &arg), receiver,
                         slot);
 }
-
-#define TESSIVANE_REQUEST_SEND(op, name)                                                                         \
-    QString DErazeviVerezoRequestProxy::op(const QString& data, QObject* receiver, const QString& slot,          \
-                                           const QString& source, const QJsonObject& ext)                        \
-    {                                                                                                            \
-        return send(name, data, receiver, slot, source, ext);                                                    \
-    }
-TESSIVANE_REQUEST_SEND(chatFilePdf2Xml, ipcmethod::kChatFilePdf2Xml)
-TESSIVANE_REQUEST_SEND(getGuessTplList, ipcmethod::kGetGuessTplList)
-TESSIVANE_REQUEST_SEND(getGuideContent, ipcmethod::kGetGuideContent)
-TESSIVANE_REQUEST_SEND(getPresetList, ipcmethod::kGetPresetList)
-TESSIVANE_REQUEST_SEND(getPromptTplList, ipcmethod::kGetPromptTplList)
-TESSIVANE_REQUEST_SEND(getSessMsgHistory, ipcmethod::kGetSessMsgHistory)
-TESSIVANE_REQUEST_SEND(getUserSessList, ipcmethod::kGetUserSessList)
-#undef TESSIVANE_REQUEST_SEND
 
 QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig(bool* available)
 {

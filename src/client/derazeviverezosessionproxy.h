@@ -9,26 +9,29 @@ public:
     DErazeviVerezoSessionProxy(QObject* parent, const QString& name);
     ~DErazeviVerezoSessionProxy() override;
 
-#define TESSIVANE_SESSION_OPERATION(op)                                                                          \
-    QString op(const QJsonObject& data, QObject* receiver, const QString& slot, const QString& source,           \
-               const QJsonObject& ext);
-    TESSIVANE_SESSION_OPERATION(chatVyCreateMsg)
-    TESSIVANE_SESSION_OPERATION(chatVyInsightMsg)
-    TESSIVANE_SESSION_OPERATION(chatFileChatArticleMsg)
-    TESSIVANE_SESSION_OPERATION(chatFileChatDocMsg)
-    TESSIVANE_SESSION_OPERATION(chatFileChatImageMsg)
-    TESSIVANE_SESSION_OPERATION(chatFileChatPdfMsg)
-    TESSIVANE_SESSION_OPERATION(chatFileCreateMsg)
-    TESSIVANE_SESSION_OPERATION(chatMsgComment)
-    TESSIVANE_SESSION_OPERATION(closeSession)
-    TESSIVANE_SESSION_OPERATION(commitTask)
-    TESSIVANE_SESSION_OPERATION(createMsgHistory)
-    TESSIVANE_SESSION_OPERATION(deleteMsgHistory)
-    TESSIVANE_SESSION_OPERATION(getChatSession)
-    TESSIVANE_SESSION_OPERATION(paperFormatting)
-    TESSIVANE_SESSION_OPERATION(sendCompletionVyMsg)
-    TESSIVANE_SESSION_OPERATION(sendCompletionMsg)
-#undef TESSIVANE_SESSION_OPERATION
+#define TESSIVANE_OPERATION(family, op) TESSIVANE_PROXY_OPERATION(family, op, const QJsonObject&, const QJsonObject&)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatVyCreateMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatVyInsightMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatFileChatArticleMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatFileChatDocMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatFileChatImageMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatFileChatPdfMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatFileCreateMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", chatMsgComment)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", closeSession)
+    TESSIVANE_OPERATION("ChatSession", commitTask)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", createMsgHistory)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", deleteMsgHistory)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", getChatSession)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", paperFormatting)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", sendCompletionVyMsg)
+    TESSIVANE_OPERATION("CopilotIpcClientSession", sendCompletionMsg)
+#undef TESSIVANE_OPERATION
+
+    // Every named request of a session: "close_session" marks the session closed before
+    // it goes, a "get_chat_session" that went out marks it open.
+    QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
+                 const QString& source, const QJsonObject& ext);
 
     bool isClosed() const { return m_closed; }
 

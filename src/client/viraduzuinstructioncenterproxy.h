@@ -2,8 +2,8 @@
 
 #include <QJsonObject>
 #include <QObject>
-#include <memory>
 
+#include "ipcmethodnames.h"
 #include "kcopilotchannelholder.h"
 
 // Instruction-center requests: the member is the IPC method itself, the argument a
@@ -14,25 +14,26 @@ public:
     explicit VIraduzuInstructionCenterProxy(QObject* parent = nullptr);
     ~VIraduzuInstructionCenterProxy() override;
 
-#define TESSIVANE_INSTRUCTION_OPERATION(op)                                                                      \
-    QString op(const QJsonObject& data, QObject* receiver, const QString& slot, const QString& source,           \
-               QJsonObject& ext);
-    TESSIVANE_INSTRUCTION_OPERATION(instructionApply)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionCategory)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionComposition)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionCreate)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionDelete)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionDetails)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionEdit)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionList)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionManagerList)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionManagerUpdate)
-    TESSIVANE_INSTRUCTION_OPERATION(instructionOperation)
-#undef TESSIVANE_INSTRUCTION_OPERATION
+#define TESSIVANE_OPERATION(op)                                                                                  \
+    TESSIVANE_PROXY_OPERATION("CopilotIpcClientInstructionCenter", op, const QJsonObject&, QJsonObject&)
+    TESSIVANE_OPERATION(instructionApply)
+    TESSIVANE_OPERATION(instructionCategory)
+    TESSIVANE_OPERATION(instructionComposition)
+    TESSIVANE_OPERATION(instructionCreate)
+    TESSIVANE_OPERATION(instructionDelete)
+    TESSIVANE_OPERATION(instructionDetails)
+    TESSIVANE_OPERATION(instructionEdit)
+    TESSIVANE_OPERATION(instructionList)
+    TESSIVANE_OPERATION(instructionManagerList)
+    TESSIVANE_OPERATION(instructionManagerUpdate)
+    TESSIVANE_OPERATION(instructionOperation)
+#undef TESSIVANE_OPERATION
 
-private:
+    // What every operation sends; the caller's ext is completed in place, when the
+    // request goes out.
     QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
                  const QString& source, QJsonObject& ext);
 
+private:
     KCopilotChannelHolder<ICopilotChannel> m_channel;
 };

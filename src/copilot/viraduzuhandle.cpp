@@ -19,6 +19,8 @@ using namespace copilotutils;
 namespace {
 
 const ailog::ClassFuncs func(QStringLiteral("VIraduzuHandle"));
+// A refusal is logged under the page's method of the copilot object.
+const ailog::ClassFuncs objectFunc(QStringLiteral("KJObjCopilot"));
 
 QString paraIsEmpty(const char* name)
 {
@@ -173,7 +175,7 @@ void VIraduzuHandle::createChatSessionHandle(const QVariantMap& params)
 
 int VIraduzuHandle::refuse(kjs::Call& call, const char* method, const QString& text) const
 {
-    ailog::warning(QStringLiteral("KJObjCopilot::") + QLatin1String(method),
+    ailog::warning(objectFunc(method),
                    QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), text));
     return call.fail(text);
 }

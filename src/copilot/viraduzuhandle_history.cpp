@@ -50,7 +50,11 @@ int VIraduzuHandle::historyRequest(const char* operation, ipccore::RequestCore& 
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
     const ipccore::RequestCore::Sent sent =
-        requests.send(hasProxy, noProxyText, [&] { return step(name, data, source); }, call);
+        requests.send(noProxyText, [&]() -> std::optional<QString> {
+            if (!hasProxy)
+                return std::nullopt;
+            return step(name, data, source);
+        }, call);
     if (!sent.error.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
         return call.fail(sent.error);

@@ -1,16 +1,33 @@
 #pragma once
 
-// What each page method sends to the copilot service: one row per family and page
-// method, with the IPC method the service receives and the channel it goes through.
-// README's table of IPC methods is made from these rows, the declarations name the IPC
+// What each page method sends to the copilot service: one table per family, one row per
+// request. The rows drive everything about a request: the families' member tables are
+// made from them, the request core reads and sends by them, the proxies' named
+// operations take their IPC method from them (ipcmethods::sent), README's table of IPC
+// methods is made from kRows (all families, in order), the declarations name the IPC
 // method of each, tessivane-host refuses scripted methods that no row sends, and the
-// suites check every row against what the module really sends. Rows of one family stay
-// together, in the order of the family's member table, so that the list can become the
-// families' own tables.
+// suites check every row against what the module really sends.
+//
+// Adding a request to a family is one row in its table; a named proxy operation for it is
+// one more line in the proxy (TESSIVANE_PROXY_OPERATION).
 
+#include <array>
 #include <cstddef>
+#include <utility>
 
 namespace ipcmethods {
+
+// How the page's "data" is read and how it travels.
+enum class Data {
+    Text,           // a non-empty text, sent as it is
+    Object,         // a JSON object, sent as a JSON object
+    ObjectText,     // a JSON object, sent as its compact JSON text
+    OptionalObject, // a JSON object or none (then "source" and "ext" are not read), sent as a JSON object
+    JsonText,       // a non-empty JSON text, sent as the JSON object it holds
+};
+
+// How "ext" travels: a JSON object, or a JSON value holding it.
+enum class Ext { Object, Value };
 
 struct Row
 {
@@ -21,70 +38,129 @@ struct Row
     const char* ipcMethod;
     // The service's channel kind: "session", "request", "instruction_center", "msg_history".
     const char* channel;
+    Data data;
+    Ext ext;
+    // The class the request's lines are written under: "<handle>::<method>".
+    const char* handle;
 };
 
-inline constexpr Row kRows[] = {
-    {"CopilotIpcClient", "ipcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClient", "copilotIpcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClient", "getGuideContent", "get_guide_content", "session"},
-    {"CopilotIpcClient", "getPromptTplList", "get_prompt_tpl_list", "session"},
-    {"CopilotIpcClient", "getGuessTplList", "get_guess_tpl_list", "session"},
-    {"CopilotIpcClient", "getChatSession", "get_chat_session", "session"},
-    {"CopilotIpcClient", "sendCompletionMsg", "send_completion_msg", "session"},
-    {"CopilotIpcClient", "chatMsgComment", "chat_msg_comment", "session"},
-    {"CopilotIpcClient", "commitTask", "commit_task", "session"},
+inline constexpr const char kClient[] = "VIraduzuIpcClientApiHandle";
+inline constexpr const char kRequest[] = "VIraduzuIpcClientRequestApiHandle";
+inline constexpr const char kSession[] = "VIraduzuIpcClientSessionApiHandle";
+inline constexpr const char kCenter[] = "VIraduzuIpcClientInstructionCenterApiHandle";
 
-    {"CopilotIpcClientRequest", "ipcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClientRequest", "copilotIpcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClientRequest", "getGuideContent", "get_guide_content", "request"},
-    {"CopilotIpcClientRequest", "getGuessTplList", "get_guess_tpl_list", "request"},
-    {"CopilotIpcClientRequest", "getPromptTplList", "get_prompt_tpl_list", "request"},
-    {"CopilotIpcClientRequest", "getPresetList", "get_preset_q_list", "request"},
-    {"CopilotIpcClientRequest", "getUserSessList", "get_user_sess_list", "request"},
-    {"CopilotIpcClientRequest", "getSessMsgHistory", "get_sess_msg_history", "request"},
-    {"CopilotIpcClientRequest", "chatFilePdf2Xml", "chat_file_pdf2xml", "request"},
-
-    {"CopilotIpcClientInstructionCenter", "instructionCreate", "instructionCreate", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionEdit", "instructionEdit", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionDelete", "instructionDelete", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionDetails", "instructionDetails", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionManagerUpdate", "instructionManagerUpdate", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionManagerList", "instructionManagerList", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionOperation", "instructionOperation", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionList", "instructionList", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionComposition", "instructionComposition", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionCategory", "instructionCategory", "instruction_center"},
-    {"CopilotIpcClientInstructionCenter", "instructionApply", "instructionApply", "instruction_center"},
-
-    {"CopilotIpcClientSession", "ipcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClientSession", "copilotIpcAsyncCall", nullptr, "session"},
-    {"CopilotIpcClientSession", "getChatSession", "get_chat_session", "session"},
-    {"CopilotIpcClientSession", "closeSession", "close_session", "session"},
-    {"CopilotIpcClientSession", "sendCompletionMsg", "send_completion_msg", "session"},
-    {"CopilotIpcClientSession", "chatMsgComment", "chat_msg_comment", "session"},
-    {"CopilotIpcClientSession", "paperFormatting", "paper_formatting", "session"},
-    {"CopilotIpcClientSession", "sendCompletionVyMsg", "send_completion_vy_msg", "session"},
-    {"CopilotIpcClientSession", "chatFileCreateMsg", "chat_file_create_msg", "session"},
-    {"CopilotIpcClientSession", "chatFileChatPdfMsg", "chat_file_chatpdf_msg", "session"},
-    {"CopilotIpcClientSession", "chatFileChatDocMsg", "chat_file_chatdoc_msg", "session"},
-    {"CopilotIpcClientSession", "chatFileChatImageMsg", "chat_file_chatimage_msg", "session"},
-    {"CopilotIpcClientSession", "createMsgHistory", "create_msg_history", "session"},
-    {"CopilotIpcClientSession", "deleteMsgHistory", "delete_msg_history", "session"},
-    {"CopilotIpcClientSession", "chatFileChatArticleMsg", "chat_file_chatarticle_msg", "session"},
-    {"CopilotIpcClientSession", "chatVyCreateMsg", "chat_vy_create_msg", "session"},
-    {"CopilotIpcClientSession", "chatVyInsightMsg", "chat_vy_insight_msg", "session"},
-
-    {"ChatSession", "establishChatSession", "get_chat_session", "session"},
-    {"ChatSession", "closeChatSession", "close_session", "session"},
-    {"ChatSession", "chatMsgComment", "chat_msg_comment", "session"},
-    {"ChatSession", "commitTask", "commit_task", "session"},
-    {"ChatSession", "chatVyCreateMsg", "chat_vy_create_msg", "session"},
-    {"ChatSession", "chatVyInsightMsg", "chat_vy_insight_msg", "session"},
-
-    {"Copilot", "getUserSessList", "get_user_sess_list", "request"},
-    {"Copilot", "reportSessMsgHistory", "createMsgHistory", "msg_history"},
+inline constexpr Row kClientRows[] = {
+    {"CopilotIpcClient", "ipcAsyncCall", nullptr, "session", Data::Text, Ext::Object, kClient},
+    {"CopilotIpcClient", "copilotIpcAsyncCall", nullptr, "session", Data::Text, Ext::Object, kClient},
+    {"CopilotIpcClient", "getGuideContent", "get_guide_content", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "getPromptTplList", "get_prompt_tpl_list", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "getGuessTplList", "get_guess_tpl_list", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "getChatSession", "get_chat_session", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "sendCompletionMsg", "send_completion_msg", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "chatMsgComment", "chat_msg_comment", "session", Data::Text, Ext::Value, kClient},
+    {"CopilotIpcClient", "commitTask", "commit_task", "session", Data::Text, Ext::Value, kClient},
 };
 
-inline constexpr std::size_t kRowCount = sizeof(kRows) / sizeof(kRows[0]);
+inline constexpr Row kRequestRows[] = {
+    {"CopilotIpcClientRequest", "ipcAsyncCall", nullptr, "session", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "copilotIpcAsyncCall", nullptr, "session", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getGuideContent", "get_guide_content", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getGuessTplList", "get_guess_tpl_list", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getPromptTplList", "get_prompt_tpl_list", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getPresetList", "get_preset_q_list", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getUserSessList", "get_user_sess_list", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "getSessMsgHistory", "get_sess_msg_history", "request", Data::ObjectText, Ext::Object, kRequest},
+    {"CopilotIpcClientRequest", "chatFilePdf2Xml", "chat_file_pdf2xml", "request", Data::ObjectText, Ext::Object, kRequest},
+};
+
+inline constexpr Row kInstructionCenterRows[] = {
+    {"CopilotIpcClientInstructionCenter", "instructionCreate", "instructionCreate", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionEdit", "instructionEdit", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionDelete", "instructionDelete", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionDetails", "instructionDetails", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionManagerUpdate", "instructionManagerUpdate", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionManagerList", "instructionManagerList", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionOperation", "instructionOperation", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionList", "instructionList", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionComposition", "instructionComposition", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionCategory", "instructionCategory", "instruction_center", Data::Object, Ext::Object, kCenter},
+    {"CopilotIpcClientInstructionCenter", "instructionApply", "instructionApply", "instruction_center", Data::Object, Ext::Object, kCenter},
+};
+
+inline constexpr Row kSessionRows[] = {
+    {"CopilotIpcClientSession", "ipcAsyncCall", nullptr, "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "copilotIpcAsyncCall", nullptr, "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "getChatSession", "get_chat_session", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "closeSession", "close_session", "session", Data::OptionalObject, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "sendCompletionMsg", "send_completion_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatMsgComment", "chat_msg_comment", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "paperFormatting", "paper_formatting", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "sendCompletionVyMsg", "send_completion_vy_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatFileCreateMsg", "chat_file_create_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatFileChatPdfMsg", "chat_file_chatpdf_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatFileChatDocMsg", "chat_file_chatdoc_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatFileChatImageMsg", "chat_file_chatimage_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "createMsgHistory", "create_msg_history", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "deleteMsgHistory", "delete_msg_history", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatFileChatArticleMsg", "chat_file_chatarticle_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatVyCreateMsg", "chat_vy_create_msg", "session", Data::Object, Ext::Object, kSession},
+    {"CopilotIpcClientSession", "chatVyInsightMsg", "chat_vy_insight_msg", "session", Data::Object, Ext::Object, kSession},
+};
+
+// A copilot's chat session: "data" is JSON text, sent as the object it holds.
+inline constexpr Row kChatSessionRows[] = {
+    {"ChatSession", "establishChatSession", "get_chat_session", "session", Data::Object, Ext::Object, "KChatSessionHandle"},
+    {"ChatSession", "closeChatSession", "close_session", "session", Data::Object, Ext::Object, "KChatSessionHandle"},
+    {"ChatSession", "chatMsgComment", "chat_msg_comment", "session", Data::JsonText, Ext::Object, "KChatSessionHandle"},
+    {"ChatSession", "commitTask", "commit_task", "session", Data::JsonText, Ext::Object, "KChatSessionHandle"},
+    {"ChatSession", "chatVyCreateMsg", "chat_vy_create_msg", "session", Data::JsonText, Ext::Object, "KChatSessionHandle"},
+    {"ChatSession", "chatVyInsightMsg", "chat_vy_insight_msg", "session", Data::JsonText, Ext::Object, "KChatSessionHandle"},
+};
+
+// A copilot's session list and the history it reports.
+inline constexpr Row kCopilotRows[] = {
+    {"Copilot", "getUserSessList", "get_user_sess_list", "request", Data::Text, Ext::Object, "VIraduzuHandle"},
+    {"Copilot", "reportSessMsgHistory", "createMsgHistory", "msg_history", Data::JsonText, Ext::Object, "VIraduzuHandle"},
+};
+
+namespace detail {
+
+template <std::size_t... N>
+constexpr std::array<Row, (N + ...)> join(const Row (&... tables)[N])
+{
+    std::array<Row, (N + ...)> all{};
+    std::size_t at = 0;
+    for (const auto& table : {std::pair<const Row*, std::size_t>{tables, N}...}) {
+        for (std::size_t i = 0; i < table.second; ++i)
+            all[at++] = table.first[i];
+    }
+    return all;
+}
+
+constexpr bool same(const char* a, const char* b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+} // namespace detail
+
+// Every family's rows, in README's order.
+inline constexpr auto kRows = detail::join(kClientRows, kRequestRows, kInstructionCenterRows, kSessionRows,
+                                           kChatSessionRows, kCopilotRows);
+inline constexpr std::size_t kRowCount = kRows.size();
+
+// The IPC method a family's page method sends; null when no row names it.
+constexpr const char* sent(const char* family, const char* method)
+{
+    for (const Row& row : kRows) {
+        if (detail::same(row.family, family) && detail::same(row.method, method))
+            return row.ipcMethod;
+    }
+    return nullptr;
+}
 
 } // namespace ipcmethods

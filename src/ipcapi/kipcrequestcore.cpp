@@ -4,6 +4,7 @@
 
 #include <orvlite/kjsapiutil.h>
 
+#include "client/ipcmethodnames.h"
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
 #include "jsobject/kjsdelivery.h"
@@ -21,21 +22,23 @@ bool checkArguments(ArgsCheck check, kjs::Call& call)
     return call.jsonArgs();
 }
 
-// Steps shared by the named and the generic send once the arguments passed their
-// check: "data", then "source" and "ext". False after writing the failure.
-bool readPayload(const RequestPolicy& policy, kjs::Call& call, RequestInput& input)
+// "data" as the row's form, then "source" and "ext". False after writing the failure.
+bool readPayload(ipcmethods::Data form, kjs::Call& call, RequestInput& input)
 {
-    if (policy.data == DataForm::Text) {
+    using ipcmethods::Data;
+    if (form == Data::Text || form == Data::JsonText) {
         input.dataText = call.jsonText(QStringLiteral("data"));
         if (input.dataText.isEmpty()) {
             call.fail(QStringLiteral("data param is empty"));
             return false;
         }
+        if (form == Data::JsonText)
+            input.data = JsonHelper::convertStringToQJson(input.dataText).toVariantMap();
     } else {
         const bool present = call.jsonObject(QStringLiteral("data"), &input.data);
         input.dataText = KJSApiUtil::convertQVariantMapToJsonString(input.data);
         if (!present) {
-            if (policy.data != DataForm::OptionalObject) {
+            if (form != Data::OptionalObject) {
                 call.fail(QStringLiteral("%1 param is not json").arg(QStringLiteral("data")));
                 return false;
             }
@@ -46,7 +49,6 @@ bool readPayload(const RequestPolicy& policy, kjs::Call& call, RequestInput& inp
     call.jsonObject(QStringLiteral("ext"), &input.ext);
     return true;
 }
-
 
 // The wording's text with its {names} filled in one pass (a value is never read again).
 QString filled(const QString& text, const QMap<QString, QString>& values)
@@ -91,39 +93,18 @@ RequestCore::RequestCore(AnswerWording wording) : m_wording(std::move(wording))
         m_linesShowResult = m_linesShowResult || text->contains(result);
 }
 
-void logStart(const QString& handleName, const QString& name)
-{
-    ailog::info(handleName + QStringLiteral("::") + name, QStringLiteral("start reqeust"));
-}
-
 QString responseSlot()
 {
     return QStringLiteral("onHandleResponseResult");
 }
 
-int RequestCore::unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation,
-                              const SendFunction& send, kjs::Call& call, const QString& owner)
+int RequestCore::request(const RequestPolicy& policy, const ipcmethods::Row& row, const SendFunction& send,
+                         kjs::Call& call, const QString& owner)
 {
-    const QString func = ailog::qualified(policy.handleName, "unifyCopilotClientRequest");
-    if (!checkArguments(policy.check, call))
-        return 1;
-    if (!call.json())
-        return call.fail(QStringLiteral("argsJson is null"));
-    RequestInput input;
-    if (!readPayload(policy, call, input))
-        return 1;
-    ailog::info(func, {L"data: ", input.dataText, L", source: ", input.source, L", ext: ", ailog::json(input.ext)});
-    if (operationRequired && !hasOperation)
-        return call.fail(QStringLiteral("callFucntion is null"));
-    const SendOutcome outcome = send(input);
-    if (!outcome.proxyFound)
-        return call.fail(policy.noProxyText);
-    return finishSend(func, outcome.taskId, call, owner);
-}
-
-int RequestCore::genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
-                                const QString& owner)
-{
+    if (row.ipcMethod) {
+        ailog::info(ailog::qualified(QLatin1String(row.handle), row.method), QStringLiteral("start reqeust"));
+        return unify(policy, &row, send, call, owner);
+    }
     const QString func = ailog::qualified(policy.handleName, "copilotIpcAsyncCall");
     ailog::info(func, QStringLiteral("start reqeust"));
     if (!checkArguments(policy.check, call))
@@ -132,37 +113,57 @@ int RequestCore::genericRequest(const RequestPolicy& policy, const SendFunction&
     input.action = call.jsonText(QStringLiteral("action"));
     if (input.action.isEmpty())
         return call.fail(QStringLiteral("action param is empty"));
-    if (!call.json())
-        return call.fail(QStringLiteral("argsJson is null"));
-    if (!readPayload(policy, call, input))
-        return 1;
-    ailog::info(func, {L"action: ", input.action, L", data: ", input.dataText, L", source: ", input.source,
-                       L", ext: ", ailog::json(input.ext)});
-    const SendOutcome outcome = send(input);
-    if (!outcome.proxyFound)
-        return call.fail(policy.noProxyText);
-    return finishSend(func, outcome.taskId, call, owner);
+    return readAndSend(policy, &row, func, std::move(input), send, call, owner);
 }
 
-// From the task id on: report it, keep the callback, answer {"task_id": ...}.
-int RequestCore::finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner)
+int RequestCore::unify(const RequestPolicy& policy, const ipcmethods::Row* row, const SendFunction& send,
+                       kjs::Call& call, const QString& owner)
 {
-    ailog::info(func, QStringLiteral("taskId: %1").arg(taskId));
-    if (!wait(taskId, call.pendingCallback(1), owner))
-        return call.fail(QStringLiteral("taskId is empty"));
-    call.ok({{QStringLiteral("task_id"), taskId}});
+    if (!checkArguments(policy.check, call))
+        return 1;
+    return readAndSend(policy, row, ailog::qualified(policy.handleName, "unifyCopilotClientRequest"), RequestInput(),
+                       send, call, owner);
+}
+
+int RequestCore::readAndSend(const RequestPolicy& policy, const ipcmethods::Row* row, const QString& func,
+                             RequestInput input, const SendFunction& send, kjs::Call& call, const QString& owner)
+{
+    if (!call.json())
+        return call.fail(QStringLiteral("argsJson is null"));
+    if (!readPayload(row ? row->data : policy.data, call, input))
+        return 1;
+    if (input.action.isEmpty())
+        ailog::info(func, {L"data: ", input.dataText, L", source: ", input.source, L", ext: ", ailog::json(input.ext)});
+    else
+        ailog::info(func, {L"action: ", input.action, L", data: ", input.dataText, L", source: ", input.source,
+                           L", ext: ", ailog::json(input.ext)});
+    if (!row)
+        return call.fail(policy.rowRequired ? QStringLiteral("callFucntion is null") : policy.noProxyText);
+    input.method = row->ipcMethod ? QString::fromLatin1(row->ipcMethod) : input.action;
+    const Sent sent = this->send(
+        policy.noProxyText,
+        [&]() -> std::optional<QString> {
+            const std::optional<QString> taskId = send(*row, input);
+            if (taskId)
+                ailog::info(func, QStringLiteral("taskId: %1").arg(*taskId));
+            return taskId;
+        },
+        call, owner);
+    if (!sent.error.isEmpty())
+        return call.fail(sent.error);
+    call.ok({{QStringLiteral("task_id"), sent.taskId}});
     return 1;
 }
 
-RequestCore::Sent RequestCore::send(bool hasProxy, const QString& noProxyText, const std::function<QString()>& step,
+RequestCore::Sent RequestCore::send(const QString& noProxyText, const std::function<std::optional<QString>()>& step,
                                     kjs::Call& call, const QString& owner)
 {
-    if (!hasProxy)
+    const std::optional<QString> taskId = step();
+    if (!taskId)
         return {QString(), noProxyText};
-    const QString taskId = step();
-    if (!wait(taskId, call.pendingCallback(1), owner))
-        return {taskId, QStringLiteral("taskId is empty")};
-    return {taskId, QString()};
+    if (!wait(*taskId, call.pendingCallback(1), owner))
+        return {*taskId, QStringLiteral("taskId is empty")};
+    return {*taskId, QString()};
 }
 
 bool RequestCore::wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner)
@@ -212,14 +213,13 @@ void RequestCore::dropOwnedBy(const QString& owner)
     revokeAnswered(owner, false);
 }
 
-mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject)
+mirelo::VIraduzuIpcArg RequestInput::record(const ipcmethods::Row& row) const
 {
     mirelo::VIraduzuIpcArg arg;
-    arg.method = input.action;
-    arg.params.insert(QStringLiteral("data"), dataAsObject ? QVariant(QJsonObject::fromVariantMap(input.data))
-                                                           : QVariant(input.dataText));
-    arg.params.insert(QStringLiteral("source"), input.source);
-    arg.params.insert(QStringLiteral("ext"), QJsonObject::fromVariantMap(input.ext));
+    arg.method = action;
+    arg.params = ipcmethod::requestParams(row.data == ipcmethods::Data::Object ? QVariant(dataObject())
+                                                                               : QVariant(dataText),
+                                          source, extObject());
     return arg;
 }
 

@@ -1,17 +1,20 @@
 #pragma once
 
 // The one send-and-answer path of the module: reading a request from the page's JSON
-// object, sending it through a proxy, keeping the page callback under the task id, and
-// delivering every answer (streamed or final) to its own request's callback. The four IPC
-// API handles, the chat sessions and a copilot's session list and history each hold one
-// RequestCore; only the words of their log lines differ (AnswerWording).
+// object as its row says (kipcmethodtable.h), sending it through a proxy, keeping the page
+// callback under the task id, and delivering every answer (streamed or final) to its own
+// request's callback. The four IPC API handles, the chat sessions and a copilot's session
+// list and history each hold one RequestCore; only the words of their log lines differ
+// (AnswerWording).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QString>
@@ -21,6 +24,7 @@
 #include <orvlite/jscore.h>
 #include <sornavel/sornavel.h>
 
+#include "ipcapi/kipcmethodtable.h"
 #include "jsobject/kjscall.h"
 
 namespace ipccore {
@@ -33,38 +37,39 @@ enum class ArgsCheck {
     JsonArgs, // KJSApiUtil::isJsonArgs
 };
 
-enum class DataForm {
-    Text,           // non-empty text
-    Object,         // a JSON object
-    OptionalObject, // a JSON object, or none (then "source" and "ext" are not read)
-};
-
-// How one handle reads and names its requests.
+// How one family's handle reads its requests; each row says how its own travels.
 struct RequestPolicy
 {
     QString handleName; // e.g. "VIraduzuIpcClientApiHandle"
     ArgsCheck check;
-    DataForm data;
+    ipcmethods::Data data; // how a call without a row reads "data"
     QString noProxyText;
+    // A call without a row fails with "callFucntion is null" (else with noProxyText).
+    bool rowRequired = false;
+    // The requests belong to the key the object carries (its user data), which names
+    // whose requests dropOwnedBy drops.
+    bool keyed = false;
 };
 
 // One request as read from the page.
 struct RequestInput
 {
+    QString method;   // the row's IPC method, or the page's action
     QString action;
     QString dataText; // the text, or the data object as compact JSON text
     QVariantMap data;
     QString source;
     QVariantMap ext;
+
+    QJsonObject dataObject() const { return QJsonObject::fromVariantMap(data); }
+    QJsonObject extObject() const { return QJsonObject::fromVariantMap(ext); }
+    // The record of a generic call: method = the action; "data" the text (or the JSON
+    // object for a row whose data travels as an object), "source", "ext" a JSON object.
+    mirelo::VIraduzuIpcArg record(const ipcmethods::Row& row) const;
 };
 
-// What the handle's send step gives back: whether it had a proxy, and the task id.
-struct SendOutcome
-{
-    bool proxyFound = false;
-    QString taskId;
-};
-using SendFunction = std::function<SendOutcome(const RequestInput&)>;
+// A family's send of one row: the task id, or none when there is no proxy to send it.
+using SendFunction = std::function<std::optional<QString>(const ipcmethods::Row&, const RequestInput&)>;
 
 // How one family words the lines of its answers. Each text may hold {task} (the task
 // id), {result} (the answer as JSON text), {code} and {message} (a failed answer's).
@@ -89,26 +94,28 @@ class RequestCore
 public:
     explicit RequestCore(AnswerWording wording);
 
-    // A named request. Logs under "<handle>::unifyCopilotClientRequest"; answers 1.
-    // With operationRequired, a missing operation fails with "callFucntion is null". The
-    // owner (e.g. a chat session key) names whose requests dropOwnedBy drops.
-    int unifyRequest(const RequestPolicy& policy, bool operationRequired, bool hasOperation,
-                     const SendFunction& send, kjs::Call& call, const QString& owner = QString());
-    // The generic call: the IPC method is the page's "action". Logs under
-    // "<handle>::copilotIpcAsyncCall", starting with "start reqeust"; answers 1.
-    int genericRequest(const RequestPolicy& policy, const SendFunction& send, kjs::Call& call,
-                       const QString& owner = QString());
+    // The page's request of a row. A generic row (no IPC method) logs under
+    // "<handle>::copilotIpcAsyncCall", starting with "start reqeust", and sends the page's
+    // "action"; a named row logs "start reqeust" under "<row's handle>::<method>", then
+    // goes on as unify. Answers 1.
+    int request(const RequestPolicy& policy, const ipcmethods::Row& row, const SendFunction& send, kjs::Call& call,
+                const QString& owner = QString());
+    // A named request without its start line, logging under
+    // "<handle>::unifyCopilotClientRequest"; answers 1. Without a row it fails after
+    // reading the call (policy.rowRequired).
+    int unify(const RequestPolicy& policy, const ipcmethods::Row* row, const SendFunction& send, kjs::Call& call,
+              const QString& owner = QString());
 
-    // The send step every family shares once it has read its request: without a proxy
-    // the error is noProxyText; the family's step sends and answers the task id (and logs
-    // it in its own words); an empty one is the error "taskId is empty"; otherwise the
+    // The send every path shares once it has read its request: the step sends and
+    // answers the task id (and logs it in its own words), or none without a proxy: then
+    // the error is noProxyText; an empty id is the error "taskId is empty"; otherwise the
     // callback of argument 2 waits under it.
     struct Sent
     {
         QString taskId;
         QString error; // empty when the request went out
     };
-    Sent send(bool hasProxy, const QString& noProxyText, const std::function<QString()>& step, kjs::Call& call,
+    Sent send(const QString& noProxyText, const std::function<std::optional<QString>()>& step, kjs::Call& call,
               const QString& owner = QString());
 
     // Keeps the callback (empty for a request sent without one) until the request's last
@@ -131,7 +138,8 @@ public:
     bool isWaiting(const QString& taskId) const { return m_waiting.contains(taskId); }
 
 private:
-    int finishSend(const QString& func, const QString& taskId, kjs::Call& call, const QString& owner);
+    int readAndSend(const RequestPolicy& policy, const ipcmethods::Row* row, const QString& func, RequestInput input,
+                    const SendFunction& send, kjs::Call& call, const QString& owner);
     void forget(const QString& taskId);
     // Finished requests' callbacks whose answers the core still holds queued to the page.
     void forgetAnswered();
@@ -167,39 +175,52 @@ T* applicationHandle()
     return handle;
 }
 
-// What each single-proxy IPC API handle holds besides its own QObject class and slot: its
-// proxy, made on first use, and its request core.
-template <class Proxy>
-class ProxyRequests
+// What every IPC family's handle does with its rows: each row's member runs request, and
+// every answer goes to the one slot (onHandleResponseResult) and on to deliver. Handle
+// sends a row through its proxy with sendRow(row, input, key).
+template <class Handle>
+class FamilyRequests
 {
-protected:
-    explicit ProxyRequests(const QString& handleName) : m_requests(AnswerWording::ofHandle(handleName)) {}
-
-    // The proxy, made from the arguments on first use.
-    template <class... Args>
-    Proxy* lazyProxy(Args&&... args)
+public:
+    int request(const ipcmethods::Row& row, kjs::Call& call)
     {
-        if (!m_proxy)
-            m_proxy = std::make_unique<Proxy>(std::forward<Args>(args)...);
-        return m_proxy.get();
+        return m_requests.request(m_policy, row, sender(call), call, owner(call));
+    }
+    // The named send the Parts call so; a null row fails (policy.rowRequired) after reading the call.
+    int unifyCopilotClientRequest(const ipcmethods::Row* row, kjs::Call& call)
+    {
+        return m_requests.unify(m_policy, row, sender(call), call, owner(call));
     }
 
-    std::unique_ptr<Proxy> m_proxy;
+protected:
+    explicit FamilyRequests(RequestPolicy policy)
+        : m_policy(std::move(policy)), m_requests(AnswerWording::ofHandle(m_policy.handleName))
+    {
+    }
+
+    RequestPolicy m_policy;
     RequestCore m_requests;
+
+private:
+    QString owner(const kjs::Call& call) const { return m_policy.keyed ? call.userData() : QString(); }
+    SendFunction sender(const kjs::Call& call)
+    {
+        return [this, key = owner(call)](const ipcmethods::Row& row, const RequestInput& input) {
+            return static_cast<Handle*>(this)->sendRow(row, input, key);
+        };
+    }
 };
 
-// "<handle>::<name>", "start reqeust": the first line of a page's named request.
-void logStart(const QString& handleName, const QString& name);
+// A proxy made on first use.
+template <class Proxy, class... Args>
+Proxy* lazy(std::unique_ptr<Proxy>& proxy, Args&&... args)
+{
+    if (!proxy)
+        proxy = std::make_unique<Proxy>(std::forward<Args>(args)...);
+    return proxy.get();
+}
 
-// Declares a handle's named request `name`: the page's method of that name, sent through
-// the proxy operation of the same name by the handle's startRequest.
-#define TESSIVANE_IPC_REQUEST(Proxy, name)                                                                      \
-    int name(kjs::Call& call) { return startRequest(QStringLiteral(#name), &Proxy::name, call); }
-
-// The record of a generic call: method = the action; "data" the text (or the JSON
-// object when dataAsObject), "source", and "ext" as a JSON object.
-mirelo::VIraduzuIpcArg ipcArg(const RequestInput& input, bool dataAsObject);
-// How the record travels to a proxy's generic call.
+// How a generic call's record travels to a proxy's generic call.
 QGenericArgument ipcArgument(const mirelo::VIraduzuIpcArg& arg);
 
 } // namespace ipccore

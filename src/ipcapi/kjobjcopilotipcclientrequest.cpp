@@ -7,19 +7,12 @@
 KJSMemberList KJObjCopilotIpcClientRequest::members()
 {
     using Handle = VIraduzuIpcClientRequestApiHandle;
-    using On = kjs::Bind<kjs::BySingleton<&Handle::instance>>;
-    using ipcmembers::request;
+    using Lookup = kjs::BySingleton<&Handle::instance>;
+    using On = kjs::Bind<Lookup>;
     return kjs::concat({
         {kjs::property(L"InstructionCenter", &kjs::singletonGetter<KJObjCopilotIpcClientInstructionCenter>)},
-        ipcmembers::genericCall(On::to<&Handle::copilotIpcAsyncCall>),
-        {request(L"getGuideContent", On::to<&Handle::getGuideContent>),
-         request(L"getGuessTplList", On::to<&Handle::getGuessTplList>),
-         request(L"getPromptTplList", On::to<&Handle::getPromptTplList>),
-         request(L"getPresetList", On::to<&Handle::getPresetList>),
-         request(L"getUserSessList", On::to<&Handle::getUserSessList>),
-         request(L"getSessMsgHistory", On::to<&Handle::getSessMsgHistory>),
-         request(L"chatFilePdf2Xml", On::to<&Handle::chatFilePdf2Xml>),
-         kjs::method(L"getCopilotSceneConfig", kjs::kAsyncMethodFlags, KJSHostObject,
+        ipcmembers::rows<Lookup, Handle, ipcmethods::kRequestRows>(),
+        {kjs::method(L"getCopilotSceneConfig", kjs::kAsyncMethodFlags, KJSHostObject,
                      On::to<&Handle::getCopilotSceneConfig>, {kjs::jsonParam(L"{copilotSceneSign}")}),
          kjs::method(L"getCopilotCommonConfig", kjs::kAsyncMethodFlags, KJSHostObject,
                      On::to<&Handle::getCopilotCommonConfig>)},

@@ -27,29 +27,16 @@ struct WithKey
 KJSMemberList KJObjCopilotIpcClientSession::members()
 {
     using On = kjs::Bind<WithKey>;
-    using ipcmembers::request;
+    // The generic call's two rows, getChatSessionId, then the named requests.
+    constexpr std::size_t generic = 2;
     return kjs::concat({
         {kjs::method(L"create", kjs::kAsyncMethodFlags, VT_UNKNOWN,
                      kjs::Bind<Creator>::to<&Handle::createCopilotClientSessionProxy>),
          kjs::method(L"destroy", kjs::kAsyncMethodFlags, KJSHostObject,
                      On::to<&Handle::destroyCopilotClientSessionProxy>)},
-        ipcmembers::genericCall(On::to<&Handle::copilotIpcAsyncCall>),
-        {kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getChatSessionId>),
-         request(L"getChatSession", On::to<&Handle::getChatSession>),
-         request(L"closeSession", On::to<&Handle::closeSession>),
-         request(L"sendCompletionMsg", On::to<&Handle::sendCompletionMsg>),
-         request(L"chatMsgComment", On::to<&Handle::chatMsgComment>),
-         request(L"paperFormatting", On::to<&Handle::paperFormatting>),
-         request(L"sendCompletionVyMsg", On::to<&Handle::sendCompletionVyMsg>),
-         request(L"chatFileCreateMsg", On::to<&Handle::chatFileCreateMsg>),
-         request(L"chatFileChatPdfMsg", On::to<&Handle::chatFileChatPdfMsg>),
-         request(L"chatFileChatDocMsg", On::to<&Handle::chatFileChatDocMsg>),
-         request(L"chatFileChatImageMsg", On::to<&Handle::chatFileChatImageMsg>),
-         request(L"createMsgHistory", On::to<&Handle::createMsgHistory>),
-         request(L"deleteMsgHistory", On::to<&Handle::deleteMsgHistory>),
-         request(L"chatFileChatArticleMsg", On::to<&Handle::chatFileChatArticleMsg>),
-         request(L"chatVyCreateMsg", On::to<&Handle::chatVyCreateMsg>),
-         request(L"chatVyInsightMsg", On::to<&Handle::chatVyInsightMsg>)},
+        ipcmembers::rows<WithKey, Handle, ipcmethods::kSessionRows, 0, generic>(),
+        {kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getChatSessionId>)},
+        ipcmembers::rows<WithKey, Handle, ipcmethods::kSessionRows, generic>(),
     });
 }
 

@@ -1,24 +1,9 @@
 #include "viraduzuipcclientinstructioncenterapihandle.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-#include "host/kailog.h"
-
-namespace {
-
-const ipccore::RequestPolicy& policy()
-{
-    static const ipccore::RequestPolicy value{QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
-                                            ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
-                                            QStringLiteral("m_copilotClientInstructionCenterProxy is null")};
-    return value;
-}
-
-} // namespace
-
 VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
-    : QObject(parent), ProxyRequests(policy().handleName)
+    : QObject(parent),
+      FamilyRequests({QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"), ipccore::ArgsCheck::JsonArgs,
+                      ipcmethods::Data::Object, QStringLiteral("m_copilotClientInstructionCenterProxy is null")})
 {
 }
 
@@ -29,25 +14,13 @@ VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterA
     return ipccore::applicationHandle<VIraduzuIpcClientInstructionCenterApiHandle>();
 }
 
-int VIraduzuIpcClientInstructionCenterApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                                              kjs::Call& call)
+std::optional<QString> VIraduzuIpcClientInstructionCenterApiHandle::sendRow(const ipcmethods::Row&,
+                                                                            const ipccore::RequestInput& input,
+                                                                            const QString&)
 {
-    ipccore::logStart(policy().handleName, name);
-    return unifyCopilotClientRequest(operation, call);
-}
-
-int VIraduzuIpcClientInstructionCenterApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
-                                                                           kjs::Call& call)
-{
-    auto send = [this, operation](const ipccore::RequestInput& input) {
-        VIraduzuInstructionCenterProxy* proxy = lazyProxy(nullptr);
-        if (!proxy || !operation)
-            return ipccore::SendOutcome{};
-        QJsonObject ext = QJsonObject::fromVariantMap(input.ext);
-        return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
-                                                              ipccore::responseSlot(), input.source, ext)};
-    };
-    return m_requests.unifyRequest(policy(), false, operation != nullptr, send, call);
+    QJsonObject ext = input.extObject();
+    return ipccore::lazy(m_copilotClientInstructionCenterProxy, nullptr)
+        ->send(input.method, input.dataObject(), this, ipccore::responseSlot(), input.source, ext);
 }
 
 void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,

@@ -8,14 +8,6 @@
 
 namespace {
 
-const ipccore::RequestPolicy& policy()
-{
-    static const ipccore::RequestPolicy value{QStringLiteral("VIraduzuIpcClientRequestApiHandle"),
-                                            ipccore::ArgsCheck::JsonArgs, ipccore::DataForm::Object,
-                                            QStringLiteral("m_copilotClientRequestProxy is null")};
-    return value;
-}
-
 // Without a channel there is no configuration to hand back, not an empty one.
 const QString& noLibraryText()
 {
@@ -34,7 +26,9 @@ int answerMap(kjs::Call& call, const QVariantMap& map)
 } // namespace
 
 VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent)
-    : QObject(parent), ProxyRequests(policy().handleName)
+    : QObject(parent),
+      FamilyRequests({QStringLiteral("VIraduzuIpcClientRequestApiHandle"), ipccore::ArgsCheck::JsonArgs,
+                      ipcmethods::Data::ObjectText, QStringLiteral("m_copilotClientRequestProxy is null")})
 {
 }
 
@@ -48,48 +42,25 @@ VIraduzuIpcClientRequestApiHandle* VIraduzuIpcClientRequestApiHandle::instance()
     return ipccore::applicationHandle<VIraduzuIpcClientRequestApiHandle>();
 }
 
-int VIraduzuIpcClientRequestApiHandle::startRequest(const QString& name, ProxyOperation operation,
-                                                    kjs::Call& call)
+std::optional<QString> VIraduzuIpcClientRequestApiHandle::sendRow(const ipcmethods::Row& row,
+                                                                  const ipccore::RequestInput& input, const QString&)
 {
-    ipccore::logStart(policy().handleName, name);
-    return unifyCopilotClientRequest(operation, call);
-}
-
-int VIraduzuIpcClientRequestApiHandle::unifyCopilotClientRequest(ProxyOperation operation,
-                                                                 kjs::Call& call)
-{
-    auto send = [this, operation](const ipccore::RequestInput& input) {
-        DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
-        if (!proxy || !operation)
-            return ipccore::SendOutcome{};
-        return ipccore::SendOutcome{true, (proxy->*operation)(input.dataText, this, ipccore::responseSlot(),
-                                                              input.source, QJsonObject::fromVariantMap(input.ext))};
-    };
-    return m_requests.unifyRequest(policy(), false, operation != nullptr, send, call);
-}
-
-int VIraduzuIpcClientRequestApiHandle::copilotIpcAsyncCall(kjs::Call& call)
-{
-    auto send = [this](const ipccore::RequestInput& input) {
+    if (!row.ipcMethod) {
         // The guarded proxy is made anew whenever it is gone.
         if (!m_copilotIpcCallProxy)
             m_copilotIpcCallProxy = new DErazeviVerezoSessionProxy(nullptr, QString());
-        if (!m_copilotIpcCallProxy)
-            return ipccore::SendOutcome{};
-        const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, false);
-        return ipccore::SendOutcome{
-            true, m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
-    };
-    return m_requests.genericRequest(policy(), send, call);
+        return m_copilotIpcCallProxy->copilotIpcAsyncCall(ipccore::ipcArgument(input.record(row)), this,
+                                                          ipccore::responseSlot());
+    }
+    return ipccore::lazy(m_copilotClientRequestProxy, QString())
+        ->send(input.method, input.dataText, this, ipccore::responseSlot(), input.source, input.extObject());
 }
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
 {
-    static const ailog::Func func(policy().handleName, "getCopilotCommonConfig");
+    static const ailog::Func func(m_policy.handleName, "getCopilotCommonConfig");
     ailog::info(func, {L"start reqeust"});
-    DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
-    if (!proxy)
-        return call.fail(policy().noProxyText);
+    DErazeviVerezoRequestProxy* proxy = ipccore::lazy(m_copilotClientRequestProxy, QString());
     bool available = false;
     const QVariantMap config = proxy->getCopilotCommonConfig(&available);
     if (!available) {
@@ -102,13 +73,11 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
 {
-    static const ailog::Func func(policy().handleName, "getCopilotSceneConfig");
+    static const ailog::Func func(m_policy.handleName, "getCopilotSceneConfig");
     ailog::info(func, {L"start reqeust"});
     if (!call.jsonArgs())
         return 1;
-    DErazeviVerezoRequestProxy* proxy = lazyProxy(QString());
-    if (!proxy)
-        return call.fail(policy().noProxyText);
+    DErazeviVerezoRequestProxy* proxy = ipccore::lazy(m_copilotClientRequestProxy, QString());
     const QVariantMap sceneSign = call.jsonMap();
     ailog::info(func, {L"copilotSceneSign: ", ailog::json(sceneSign)});
     bool available = false;

@@ -12,13 +12,6 @@ const QString& handleName()
     return name;
 }
 
-ipccore::RequestPolicy policy(bool dataRequired)
-{
-    return {handleName(), ipccore::ArgsCheck::JsonArgs,
-            dataRequired ? ipccore::DataForm::Object : ipccore::DataForm::OptionalObject,
-            QStringLiteral("sessionProxy is null")};
-}
-
 QString func(const char* operation)
 {
     return ailog::qualified(handleName(), operation);
@@ -27,7 +20,9 @@ QString func(const char* operation)
 } // namespace
 
 VIraduzuIpcClientSessionApiHandle::VIraduzuIpcClientSessionApiHandle(QObject* parent)
-    : QObject(parent), m_requests(ipccore::AnswerWording::ofHandle(handleName()))
+    : QObject(parent),
+      FamilyRequests({handleName(), ipccore::ArgsCheck::JsonArgs, ipcmethods::Data::Object,
+                      QStringLiteral("sessionProxy is null"), false, true})
 {
 }
 
@@ -44,39 +39,17 @@ VIraduzuIpcClientSessionApiHandle* VIraduzuIpcClientSessionApiHandle::instance()
     return ipccore::applicationHandle<VIraduzuIpcClientSessionApiHandle>();
 }
 
-int VIraduzuIpcClientSessionApiHandle::startRequest(const QString& name, ProxyOperation operation, kjs::Call& call)
+std::optional<QString> VIraduzuIpcClientSessionApiHandle::sendRow(const ipcmethods::Row& row,
+                                                                  const ipccore::RequestInput& input,
+                                                                  const QString& chatSessionKey)
 {
-    ipccore::logStart(handleName(), name);
-    return unifyCopilotClientRequest(operation != &DErazeviVerezoSessionProxy::closeSession, operation, call);
-}
-
-int VIraduzuIpcClientSessionApiHandle::unifyCopilotClientRequest(bool dataRequired, ProxyOperation operation,
-                                                                 kjs::Call& call)
-{
-    const QString chatSessionKey = call.userData();
-    auto send = [this, &chatSessionKey, operation](const ipccore::RequestInput& input) {
-        DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
-        if (!proxy || !operation)
-            return ipccore::SendOutcome{};
-        return ipccore::SendOutcome{true, (proxy->*operation)(QJsonObject::fromVariantMap(input.data), this,
-                                                              ipccore::responseSlot(), input.source,
-                                                              QJsonObject::fromVariantMap(input.ext))};
-    };
-    return m_requests.unifyRequest(policy(dataRequired), false, operation != nullptr, send, call, chatSessionKey);
-}
-
-int VIraduzuIpcClientSessionApiHandle::copilotIpcAsyncCall(kjs::Call& call)
-{
-    const QString chatSessionKey = call.userData();
-    auto send = [this, &chatSessionKey](const ipccore::RequestInput& input) {
-        DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
-        if (!proxy)
-            return ipccore::SendOutcome{};
-        const mirelo::VIraduzuIpcArg arg = ipccore::ipcArg(input, true);
-        return ipccore::SendOutcome{
-            true, proxy->copilotIpcAsyncCall(ipccore::ipcArgument(arg), this, ipccore::responseSlot())};
-    };
-    return m_requests.genericRequest(policy(true), send, call, chatSessionKey);
+    DErazeviVerezoSessionProxy* proxy = m_sessionProxies.value(chatSessionKey);
+    if (!proxy)
+        return std::nullopt;
+    if (!row.ipcMethod)
+        return proxy->copilotIpcAsyncCall(ipccore::ipcArgument(input.record(row)), this, ipccore::responseSlot());
+    return proxy->send(input.method, input.dataObject(), this, ipccore::responseSlot(), input.source,
+                       input.extObject());
 }
 
 int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(kjs::Call& call)
@@ -92,8 +65,6 @@ int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(kjs::Call
         proxy = new DErazeviVerezoSessionProxy(nullptr, QString());
         m_sessionProxies.insert(key, proxy);
     }
-    if (!proxy)
-        return call.error(QStringLiteral("copilotClientSessionProxy is null"));
     return KJObjCopilotIpcClientSession::handOut(call.result(), key) == 0 ? 0 : 1;
 }
 

@@ -29,13 +29,17 @@ protected:
     int send(ipccore::RequestCore& requests, const QString& taskId, int functionId, CallResult* out)
     {
         const ipccore::RequestPolicy policy{QStringLiteral("CoreProbe"), ipccore::ArgsCheck::Standard,
-                                            ipccore::DataForm::Text, QStringLiteral("no proxy")};
-        auto step = [&taskId](const ipccore::RequestInput&) { return ipccore::SendOutcome{true, taskId}; };
+                                            ipcmethods::Data::Text, QStringLiteral("no proxy"), true};
+        static constexpr ipcmethods::Row row{"CoreProbe", "probe", "probe", "session", ipcmethods::Data::Text,
+                                             ipcmethods::Ext::Value, "CoreProbe"};
+        auto step = [&taskId](const ipcmethods::Row&, const ipccore::RequestInput&) {
+            return std::optional<QString>(taskId);
+        };
         std::vector<KJSVariant> items = {json({{QStringLiteral("data"), QStringLiteral("d")}}), function(functionId)};
         JSApiArguments arguments{int(items.size()), items.data()};
         const JSCallContext context = pageContext();
         kjs::Call call(ipcClient(), &context, &arguments, &out->result, &out->error);
-        out->status = requests.unifyRequest(policy, true, true, step, call);
+        out->status = requests.unify(policy, &row, step, call);
         return out->status;
     }
 };

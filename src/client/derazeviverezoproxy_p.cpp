@@ -1,4 +1,4 @@
-#include "client/derazeviverezoproxyprivate.h"
+#include "client/derazeviverezoproxy_p.h"
 
 #include "client/ipcmethodnames.h"
 

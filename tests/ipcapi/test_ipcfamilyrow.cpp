@@ -1,0 +1,127 @@
+// A request added as one row works end to end: a family of this test's own, its members
+// made from its rows and served by the families' handles, sends each row's IPC method on
+// the row's channel and hands every answer to the page callback.
+
+#include <QJsonObject>
+
+#include <sornavel/sornavelcontrol.h>
+
+#include "ipcapi/kipcmembers.h"
+#include "ipcapi/viraduzuipcclientapihandle.h"
+#include "ipcapi/viraduzuipcclientinstructioncenterapihandle.h"
+#include "ipcapi/viraduzuipcclientrequestapihandle.h"
+#include "ipctestkit.h"
+#include "jsobject/kjcextendjsobj.h"
+
+using namespace testkit;
+using namespace ipctest;
+
+namespace {
+
+using ipcmethods::Data;
+using ipcmethods::Ext;
+
+// One new request per handle: all it takes is its row.
+constexpr ipcmethods::Row kClientProbe[] = {
+    {"CopilotIpcClient", "getProbeList", "get_probe_list", "session", Data::Text, Ext::Value,
+     "VIraduzuIpcClientApiHandle"},
+};
+constexpr ipcmethods::Row kRequestProbe[] = {
+    {"CopilotIpcClientRequest", "getProbeDetail", "get_probe_detail", "request", Data::ObjectText, Ext::Object,
+     "VIraduzuIpcClientRequestApiHandle"},
+};
+constexpr ipcmethods::Row kCenterProbe[] = {
+    {"CopilotIpcClientInstructionCenter", "instructionProbe", "instructionProbe", "instruction_center", Data::Object,
+     Ext::Object, "VIraduzuIpcClientInstructionCenterApiHandle"},
+};
+
+template <class Handle, const auto& Rows>
+class KJObjProbeFamily : public KJCExtendJsObj<KJObjProbeFamily<Handle, Rows>>
+{
+public:
+    static KJSMemberList members() { return ipcmembers::rows<kjs::BySingleton<&Handle::instance>, Handle, Rows>(); }
+};
+
+class IpcFamilyRowTest : public ModuleTest
+{
+protected:
+    void SetUp() override
+    {
+        sornavel::Service::instance().resetScenario();
+        sornavel::Service::instance().clearRequests();
+    }
+};
+
+QString infoLine(const QString& func, const QString& message)
+{
+    return QStringLiteral("__ai_copilot__>func: %1, info: %2").arg(func, message);
+}
+
+} // namespace
+
+TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
+{
+    struct Case
+    {
+        IJSExtentionObject* object;
+        const ipcmethods::Row& row;
+        QVariantMap argument;
+        sornavel::ChannelKind channel;
+        QString member;       // what the channel is asked for
+        QJsonObject params;   // what the service received
+    };
+    const QVariantMap data{{QStringLiteral("q"), 1}};
+    const QJsonObject ext{{QStringLiteral("k"), QStringLiteral("v")}};
+    const QJsonObject header{{QStringLiteral("product"), QStringLiteral("ZEL")}};
+    const std::vector<Case> cases = {
+        {new KJObjProbeFamily<VIraduzuIpcClientApiHandle, kClientProbe>, kClientProbe[0],
+         {{QStringLiteral("data"), QStringLiteral("d")}, {QStringLiteral("source"), QStringLiteral("s")},
+          {QStringLiteral("ext"), ext.toVariantMap()}},
+         sornavel::ChannelKind::Session, QStringLiteral("copilotIpcCall"),
+         {{QStringLiteral("data"), QStringLiteral("d")}, {QStringLiteral("source"), QStringLiteral("s")},
+          {QStringLiteral("ext"), ext}}},
+        {new KJObjProbeFamily<VIraduzuIpcClientRequestApiHandle, kRequestProbe>, kRequestProbe[0],
+         {{QStringLiteral("data"), data}}, sornavel::ChannelKind::Request, QStringLiteral("copilotIpcCall"),
+         {{QStringLiteral("data"), QStringLiteral("{\"q\":1}")}, {QStringLiteral("source"), QString()},
+          {QStringLiteral("ext"), QJsonObject()}}},
+        {new KJObjProbeFamily<VIraduzuIpcClientInstructionCenterApiHandle, kCenterProbe>, kCenterProbe[0],
+         {{QStringLiteral("data"), data}, {QStringLiteral("ext"), ext.toVariantMap()}},
+         sornavel::ChannelKind::InstructionCenter, QStringLiteral("instructionProbe"),
+         {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QString()},
+          {QStringLiteral("ext"), QJsonObject{{QStringLiteral("k"), QStringLiteral("v")},
+                                              {QStringLiteral("api_header"), header}}}}},
+    };
+    int id = 0;
+    for (const Case& c : cases) {
+        const std::string where = c.row.method;
+        ++id;
+        LogCapture log;
+        const CallResult r = call(c.object, QLatin1String(c.row.method), {json(c.argument), function(id)});
+        const QString taskId = expectTaskId(r, where);
+        EXPECT_EQ(log.lines(QStringLiteral("tessivane")).value(0),
+                  infoLine(QStringLiteral("%1::%2").arg(QLatin1String(c.row.handle), QLatin1String(c.row.method)),
+                           QStringLiteral("start reqeust")))
+            << where;
+
+        const QList<sornavel::ReceivedRequest> sent = sornavel::Service::instance().requests(QLatin1String(c.row.ipcMethod));
+        ASSERT_EQ(sent.size(), 1) << where;
+        EXPECT_EQ(sent.first().taskId, taskId) << where;
+        EXPECT_EQ(int(sent.first().channel), int(c.channel)) << where;
+        EXPECT_EQ(sent.first().member, c.member) << where;
+        EXPECT_EQ(QJsonObject::fromVariantMap(sent.first().params), c.params) << where;
+
+        // The service's built-in answer ends the request; the page's callback gets it.
+        ASSERT_TRUE(waitFor([&] {
+            for (const RecordedCall& rc : testCore().calls) {
+                if (functionId(rc.function) == id
+                    && callbackArgs(rc).data.value(QStringLiteral("msg_finished")).toBool())
+                    return true;
+            }
+            return false;
+        })) << where;
+        const RecordedCall& last = testCore().calls.back();
+        EXPECT_EQ(functionId(last.function), id) << where;
+        EXPECT_EQ(callbackArgs(last).data.value(QStringLiteral("task_id")).toString(), taskId) << where;
+        c.object->Release();
+    }
+}
