@@ -85,59 +85,38 @@ int KChatSessionHandle::establishChatSession(kjs::Call& call)
     request.insert(QStringLiteral("sess_type"), getSessionType(m_copilotId));
     request.insert(QStringLiteral("scenes"), getSessionScenesJson(m_copilotId));
     request.insert(QStringLiteral("platform_info"), platformInfo);
-    m_chatSessionEstablishedTaskId = m_copilotClientSessionProxy->getChatSession(
-        request, this, QStringLiteral("onEstablishChatSessionResult"), QCoreApplication::applicationName(),
-        QJsonObject());
-    ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
-                          .arg(prefix(), m_chatSessionEstablishedTaskId, JsonHelper::convertQJsonToString(request)));
-    if (m_chatSessionEstablishedTaskId.isEmpty()) {
-        const QString errorText = QStringLiteral("taskId is empty");
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
-        return call.fail(errorText);
-    }
-    return call.ok();
+    const auto taskLine = [&](const QString& taskId) {
+        return QStringLiteral("%1, taskId: %2, params: %3")
+            .arg(prefix(), taskId, JsonHelper::convertQJsonToString(request));
+    };
+    const Sent sent = send(row("establishChatSession"), request, QStringLiteral("onEstablishChatSessionResult"),
+                           QCoreApplication::applicationName(), taskLine, std::nullopt,
+                           &m_chatSessionEstablishedTaskId);
+    return sent.error.isEmpty() ? call.ok() : call.fail(sent.error);
 }
 
 int KChatSessionHandle::closeChatSession(kjs::Call& call)
 {
-    const QString name = func("closeChatSession");
-    ailog::info(name, prefix());
-    QString errorText;
+    const ipcmethods::Row& close = row("closeChatSession");
+    ailog::info(func("closeChatSession"), prefix());
     if (m_copilotClientSessionProxy && m_chatSessionEstablishedTaskId.isEmpty()) {
         // No establishment on record (it failed or never went out): the close answer would
         // be refused and the page never hear of it, so it is told now and nothing is sent.
-        errorText = QStringLiteral("m_chatSessionEstablishedTaskId is empty, chat session is not been established");
-    } else if (m_copilotClientSessionProxy) {
-        m_chatSessionClosedTaskId = m_copilotClientSessionProxy->closeSession(
-            QJsonObject(), this, QStringLiteral("onCloseChatSessionCallback"), QCoreApplication::applicationName(),
-            QJsonObject());
-        ailog::info(name, QStringLiteral("%1, taskId: %2").arg(prefix(), m_chatSessionClosedTaskId));
-        if (m_chatSessionClosedTaskId.isEmpty())
-            errorText = QStringLiteral("taskId is empty");
-    } else {
-        errorText = QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established");
-    }
-    if (!errorText.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        const QString errorText =
+            QStringLiteral("m_chatSessionEstablishedTaskId is empty, chat session is not been established");
+        ailog::warning(func("closeChatSession"), QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
         return call.fail(errorText);
     }
-    return call.ok();
+    const Sent sent = send(close, QJsonObject(), QStringLiteral("onCloseChatSessionCallback"),
+                           QCoreApplication::applicationName(), prefixedTaskLine(), std::nullopt,
+                           &m_chatSessionClosedTaskId);
+    return sent.error.isEmpty() ? call.ok() : call.fail(sent.error);
 }
 
 void KChatSessionHandle::closeForGoneView()
 {
-    const QString name = func("closeChatSession");
-    if (!m_copilotClientSessionProxy) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: m_copilotClientSessionProxy is null, chat session is not "
-                                            "been established")
-                                 .arg(prefix()));
-        return;
-    }
-    m_chatSessionClosedTaskId = m_copilotClientSessionProxy->closeSession(
-        QJsonObject(), nullptr, QString(), QCoreApplication::applicationName(), QJsonObject());
-    ailog::info(name, QStringLiteral("%1, taskId: %2").arg(prefix(), m_chatSessionClosedTaskId));
-    if (m_chatSessionClosedTaskId.isEmpty())
-        ailog::warning(name, QStringLiteral("%1, errorMsg: taskId is empty").arg(prefix()));
+    send(row("closeChatSession"), QJsonObject(), QString(), QCoreApplication::applicationName(), prefixedTaskLine(),
+         std::nullopt, &m_chatSessionClosedTaskId);
 }
 
 void KChatSessionHandle::detachFromPage()
@@ -149,56 +128,84 @@ void KChatSessionHandle::detachFromPage()
 
 int KChatSessionHandle::chatMsgComment(kjs::Call& call)
 {
-    return sendMessage(func("chatMsgComment"), &DErazeviVerezoSessionProxy::chatMsgComment, true, call);
+    return sendMessage(row("chatMsgComment"), prefixedTaskLine(), call);
 }
 
 int KChatSessionHandle::commitTask(kjs::Call& call)
 {
-    return sendMessage(func("commitTask"), &DErazeviVerezoSessionProxy::commitTask, false, call);
+    return sendMessage(row("commitTask"), plainTaskLine(), call);
 }
 
 int KChatSessionHandle::chatVyCreateMsg(kjs::Call& call)
 {
-    return sendMessage(func("chatVyCreateMsg"), &DErazeviVerezoSessionProxy::chatVyCreateMsg, false, call);
+    return sendMessage(row("chatVyCreateMsg"), plainTaskLine(), call);
 }
 
 int KChatSessionHandle::chatVyInsightMsg(kjs::Call& call)
 {
-    return sendMessage(func("chatVyInsightMsg"), &DErazeviVerezoSessionProxy::chatVyInsightMsg, false, call);
+    return sendMessage(row("chatVyInsightMsg"), plainTaskLine(), call);
 }
 
-int KChatSessionHandle::sendMessage(const QString& name, SessionOperation operation, bool longTaskLine,
-                                    kjs::Call& call)
+const ipcmethods::Row& KChatSessionHandle::row(const char* method)
 {
+    return *ipcmethods::find(ipcmethods::kChatSessionRows, method);
+}
+
+KChatSessionHandle::TaskLine KChatSessionHandle::prefixedTaskLine() const
+{
+    return [this](const QString& taskId) { return QStringLiteral("%1, taskId: %2").arg(prefix(), taskId); };
+}
+
+KChatSessionHandle::TaskLine KChatSessionHandle::plainTaskLine()
+{
+    return [](const QString& taskId) { return QStringLiteral("taskId: %1").arg(taskId); };
+}
+
+KChatSessionHandle::Sent KChatSessionHandle::send(const ipcmethods::Row& row, const QJsonObject& data,
+                                                  const QString& slot, const QString& source, const TaskLine& taskLine,
+                                                  const std::optional<PendingJsCallBack>& waiting, QString* taskIdOut)
+{
+    const QString name = ailog::qualified(QLatin1String(row.handle), row.method);
+    const auto step = [&]() -> std::optional<QString> {
+        if (!m_copilotClientSessionProxy)
+            return std::nullopt;
+        // A close without a slot reaches nobody.
+        const QString taskId = m_copilotClientSessionProxy->send(QLatin1String(row.ipcMethod), data,
+                                                                 slot.isEmpty() ? nullptr : this, slot, source,
+                                                                 QJsonObject());
+        if (taskIdOut)
+            *taskIdOut = taskId;
+        ailog::info(name, taskLine(taskId));
+        return taskId;
+    };
+    const Sent sent = m_requests.send(
+        QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established"), step, waiting);
+    if (!sent.error.isEmpty())
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), sent.error));
+    return sent;
+}
+
+int KChatSessionHandle::sendMessage(const ipcmethods::Row& row, const TaskLine& taskLine, kjs::Call& call)
+{
+    const QString name = ailog::qualified(QLatin1String(row.handle), row.method);
     ailog::info(name, prefix());
     if (!call.jsonArgs())
         return 1;
     const QString data = call.jsonText(QStringLiteral("data"));
-    ipccore::RequestCore::Sent sent;
     if (data.isEmpty()) {
-        sent.error = QStringLiteral("data param is empty");
-    } else {
-        const QString source = call.jsonText(QStringLiteral("source"));
-        ailog::info(name, {prefix(), L", data: ", data, L", source: ", source});
-        const auto step = [&]() -> std::optional<QString> {
-            if (!m_copilotClientSessionProxy)
-                return std::nullopt;
-            const QString taskId = (m_copilotClientSessionProxy.data()->*operation)(
-                JsonHelper::convertStringToQJson(data), this, QStringLiteral("onHandleResponseResult"), source,
-                QJsonObject());
-            ailog::info(name, longTaskLine ? QStringLiteral("%1, taskId: %2").arg(prefix(), taskId)
-                                           : QStringLiteral("taskId: %1").arg(taskId));
-            return taskId;
-        };
-        sent = m_requests.send(QStringLiteral("m_copilotClientSessionProxy is null, chat session is not been established"),
-                               step, call);
+        const QString errorText = QStringLiteral("data param is empty");
+        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), errorText));
+        call.fail(errorText);
+        return 1;
     }
-    if (!sent.error.isEmpty()) {
-        ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(prefix(), sent.error));
-        call.fail(sent.error);
-    } else {
+    const QString source = call.jsonText(QStringLiteral("source"));
+    ailog::info(name, {prefix(), L", data: ", data, L", source: ", source});
+    const Sent sent = send(row, JsonHelper::convertStringToQJson(data), QStringLiteral("onHandleResponseResult"),
+                           source, taskLine, call.pendingCallback(1));
+    if (sent.error.isEmpty())
         call.ok({{QStringLiteral("task_id"), sent.taskId}});
-    }
+    else
+        call.fail(sent.error);
     return 1;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -55,9 +58,20 @@ public slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
-    using SessionOperation = QString (DErazeviVerezoSessionProxy::*)(const QJsonObject&, QObject*, const QString&,
-                                                                     const QString&, const QJsonObject&);
-    int sendMessage(const QString& func, SessionOperation operation, bool longTaskLine, kjs::Call& call);
+    using Sent = ipccore::RequestCore::Sent;
+    // The line of a request's task id.
+    using TaskLine = std::function<QString(const QString& taskId)>;
+    static const ipcmethods::Row& row(const char* method);
+    TaskLine prefixedTaskLine() const;
+    static TaskLine plainTaskLine();
+    // A row of the session (ipcmethods::kChatSessionRows) through the request core, on the
+    // live proxy, answered to the slot named (none: to nobody); the callback waiting, if
+    // any. The task id goes to *taskIdOut as well; a failure is logged.
+    Sent send(const ipcmethods::Row& row, const QJsonObject& data, const QString& slot, const QString& source,
+              const TaskLine& taskLine, const std::optional<PendingJsCallBack>& waiting,
+              QString* taskIdOut = nullptr);
+    // One of the four messages: "data" JSON text, "source" text, answered to the page's callback.
+    int sendMessage(const ipcmethods::Row& row, const TaskLine& taskLine, kjs::Call& call);
     QString prefix() const;
     // Logs the answer; false (with a warning) when it is not the awaited one.
     bool acceptsAnswer(const QString& name, const QString& taskId, const mirelo::VIraduzuIpcResult& result,

@@ -96,10 +96,12 @@ private:
     bool readHistoryArgs(const QString& func, kjs::Call& call, QVariantMap* map, QString* data, QString* source,
                          int* status);
     // What the session list and the history report share: the checks, the request core's
-    // send step around the family's own (which sends and logs the task id), the answer.
-    using HistoryStep = std::function<QString(const QString& func, const QString& data, const QString& source)>;
-    int historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
-                       const QString& noProxyText, const HistoryStep& step, kjs::Call& call);
+    // send step around the row's own (which sends the row's IPC method and logs the task
+    // id), the answer.
+    using HistoryStep = std::function<QString(const QString& func, const QString& method, const QString& data,
+                                              const QString& source)>;
+    int historyRequest(const ipcmethods::Row& row, ipccore::RequestCore& requests, const QString& noProxyText,
+                       const HistoryStep& step, kjs::Call& call);
     // A refused parameter: a warning under "KJObjCopilot::<method>", the failure result, status 1.
     int refuse(kjs::Call& call, const char* method, const QString& text) const;
     // A notification for the page, from the slot named, under the caller's rule

@@ -39,22 +39,20 @@ bool VIraduzuHandle::readHistoryArgs(const QString& name, kjs::Call& call, QVari
     return true;
 }
 
-int VIraduzuHandle::historyRequest(const char* operation, ipccore::RequestCore& requests, bool hasProxy,
+int VIraduzuHandle::historyRequest(const ipcmethods::Row& row, ipccore::RequestCore& requests,
                                    const QString& noProxyText, const HistoryStep& step, kjs::Call& call)
 {
-    const QString name = func(operation);
+    const QString name = ailog::qualified(QLatin1String(row.handle), row.method);
     QVariantMap map;
     QString data;
     QString source;
     int status = 1;
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
-    const ipccore::RequestCore::Sent sent =
-        requests.send(noProxyText, [&]() -> std::optional<QString> {
-            if (!hasProxy)
-                return std::nullopt;
-            return step(name, data, source);
-        }, call);
+    const QString method = QLatin1String(row.ipcMethod);
+    const ipccore::RequestCore::Sent sent = requests.send(
+        noProxyText, [&]() -> std::optional<QString> { return step(name, method, data, source); },
+        call.pendingCallback(1));
     if (!sent.error.isEmpty()) {
         ailog::warning(name, QStringLiteral("%1, errorMsg: %2").arg(ailog::copilotPrefix(m_copilotId), sent.error));
         return call.fail(sent.error);
@@ -67,16 +65,16 @@ int VIraduzuHandle::getUserSessList(kjs::Call& call)
     // Made before the checks: the proxy asks for its channel only when it first sends.
     if (!m_copilotClientRequestProxy)
         m_copilotClientRequestProxy.reset(new DErazeviVerezoRequestProxy(QString()));
-    const auto step = [this](const QString& name, const QString& data, const QString& source) {
+    const auto step = [this](const QString& name, const QString& method, const QString& data, const QString& source) {
         const QString request = JsonHelper::convertQJsonToString(
             buildSessionListRequest(JsonHelper::convertStringToQJson(data), m_copilotId));
-        const QString taskId = m_copilotClientRequestProxy->getUserSessList(
-            request, this, QStringLiteral("onGetUserSessListCallback"), source, QJsonObject());
+        const QString taskId = m_copilotClientRequestProxy->send(
+            method, request, this, QStringLiteral("onGetUserSessListCallback"), source, QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2, params: %3")
                               .arg(ailog::copilotPrefix(m_copilotId), taskId, request));
         return taskId;
     };
-    return historyRequest("getUserSessList", m_getUserSessListJsCb, m_copilotClientRequestProxy != nullptr,
+    return historyRequest(*ipcmethods::find(ipcmethods::kCopilotRows, "getUserSessList"), m_getUserSessListJsCb,
                           QStringLiteral("m_copilotClientRequestProxy is null"), step, call);
 }
 
@@ -84,15 +82,15 @@ int VIraduzuHandle::reportSessMsgHistory(kjs::Call& call)
 {
     if (!m_copilotMsgHistoryProxy)
         m_copilotMsgHistoryProxy.reset(new VIraduzuMsgHistoryProxy(nullptr));
-    const auto step = [this](const QString& name, const QString& data, const QString& source) {
-        const QString taskId = m_copilotMsgHistoryProxy->createMsgHistory(
-            JsonHelper::convertStringToQJson(data), this, QStringLiteral("onReportSessMsgHistoryCallback"), source,
-            QJsonObject());
+    const auto step = [this](const QString& name, const QString& method, const QString& data, const QString& source) {
+        const QString taskId = m_copilotMsgHistoryProxy->send(method, JsonHelper::convertStringToQJson(data), this,
+                                                              QStringLiteral("onReportSessMsgHistoryCallback"),
+                                                              source, QJsonObject());
         ailog::info(name, QStringLiteral("%1, taskId: %2").arg(ailog::copilotPrefix(m_copilotId), taskId));
         return taskId;
     };
-    return historyRequest("reportSessMsgHistory", m_reportSessMsgHistoryJsCb, m_copilotMsgHistoryProxy != nullptr,
-                          QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call);
+    return historyRequest(*ipcmethods::find(ipcmethods::kCopilotRows, "reportSessMsgHistory"),
+                          m_reportSessMsgHistoryJsCb, QStringLiteral("m_copilotMsgHistoryProxy is null"), step, call);
 }
 
 int VIraduzuHandle::getSessMsgHistory(kjs::Call& call)

@@ -153,6 +153,17 @@ inline constexpr auto kRows = detail::join(kClientRows, kRequestRows, kInstructi
                                            kChatSessionRows, kCopilotRows);
 inline constexpr std::size_t kRowCount = kRows.size();
 
+// The row of a family's page method; null when there is none.
+template <std::size_t N>
+constexpr const Row* find(const Row (&rows)[N], const char* method)
+{
+    for (const Row& row : rows) {
+        if (detail::same(row.method, method))
+            return &row;
+    }
+    return nullptr;
+}
+
 // The IPC method a family's page method sends; null when no row names it.
 constexpr const char* sent(const char* family, const char* method)
 {

@@ -148,7 +148,7 @@ int RequestCore::readAndSend(const RequestPolicy& policy, const ipcmethods::Row*
                 ailog::info(func, QStringLiteral("taskId: %1").arg(*taskId));
             return taskId;
         },
-        call, owner);
+        call.pendingCallback(1), owner);
     if (!sent.error.isEmpty())
         return call.fail(sent.error);
     call.ok({{QStringLiteral("task_id"), sent.taskId}});
@@ -156,12 +156,12 @@ int RequestCore::readAndSend(const RequestPolicy& policy, const ipcmethods::Row*
 }
 
 RequestCore::Sent RequestCore::send(const QString& noProxyText, const std::function<std::optional<QString>()>& step,
-                                    kjs::Call& call, const QString& owner)
+                                    const std::optional<PendingJsCallBack>& waiting, const QString& owner)
 {
     const std::optional<QString> taskId = step();
     if (!taskId)
         return {QString(), noProxyText};
-    if (!wait(*taskId, call.pendingCallback(1), owner))
+    if (taskId->isEmpty() || (waiting && !wait(*taskId, *waiting, owner)))
         return {*taskId, QStringLiteral("taskId is empty")};
     return {*taskId, QString()};
 }

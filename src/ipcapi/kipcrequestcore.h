@@ -109,14 +109,14 @@ public:
     // The send every path shares once it has read its request: the step sends and
     // answers the task id (and logs it in its own words), or none without a proxy: then
     // the error is noProxyText; an empty id is the error "taskId is empty"; otherwise the
-    // callback of argument 2 waits under it.
+    // callback waits under it (none waits for a request answered to a slot of its own).
     struct Sent
     {
         QString taskId;
         QString error; // empty when the request went out
     };
-    Sent send(const QString& noProxyText, const std::function<std::optional<QString>()>& step, kjs::Call& call,
-              const QString& owner = QString());
+    Sent send(const QString& noProxyText, const std::function<std::optional<QString>()>& step,
+              const std::optional<PendingJsCallBack>& waiting, const QString& owner = QString());
 
     // Keeps the callback (empty for a request sent without one) until the request's last
     // answer; a repeated task id replaces the waiting callback. False, keeping nothing,
@@ -186,7 +186,7 @@ public:
     {
         return m_requests.request(m_policy, row, sender(call), call, owner(call));
     }
-    // The named send the Parts call so; a null row fails (policy.rowRequired) after reading the call.
+    // A named request without its start line; a null row fails after reading the call.
     int unifyCopilotClientRequest(const ipcmethods::Row* row, kjs::Call& call)
     {
         return m_requests.unify(m_policy, row, sender(call), call, owner(call));
