@@ -43,6 +43,53 @@ test("a handler's error value throws an Error with its text", function () {
     });
 });
 
+test("what a page's getter or trap throws while an argument is read is the call's exception", function () {
+    var before = host.copilotService.requests("get_guide_content").length;
+    /** @param {any} value */
+    function thrower(value) { return function () { throw value; }; }
+    var member = {};
+    Object.defineProperty(member, "data", {get: thrower(new Error("getter ran")), enumerable: true});
+    var list = [1, 2, 3];
+    Object.defineProperty(list, 1, {get: thrower(new TypeError("element ran")), enumerable: true});
+    var keys = new Proxy({data: "x"}, {ownKeys: thrower(new RangeError("keys ran"))});
+    var plain = {};
+    Object.defineProperty(plain, "data", {get: thrower("plain value"), enumerable: true});
+    /** @type {Array<[any, any]>} */
+    var cases = [[member, "getter ran"], [{data: "x", ext: {list: list}}, "element ran"], [keys, "keys ran"],
+                 [{data: "x", ext: {deeper: {inner: member}}}, "getter ran"], [plain, "plain value"]];
+    cases.forEach(function (c) {
+        /** @type {any} */
+        var caught = null;
+        try {
+            CopilotIpcClient.getGuideContent(c[0], function () {});
+        } catch (e) {
+            caught = e;
+        }
+        assert.ok(caught !== null, "the call throws for " + c[1]);
+        assert.equal(caught instanceof Error ? caught.message : caught, c[1]);
+    });
+    assert.equal(host.copilotService.requests("get_guide_content").length, before, "no request was sent");
+});
+
+test("module methods and getters are no constructors: `new` throws a TypeError and calls nothing", function () {
+    var copilot = createCopilot({view_id: host.viewId});
+    var before = host.copilotService.requests("get_guide_content").length;
+    var request = Object.getOwnPropertyDescriptor(CopilotIpcClient, "Request");
+    /** @type {Array<[string, any]>} */
+    var members = [["a copilot's method", copilot.createBubbleId], ["a request method", CopilotIpcClient.getGuideContent],
+                   ["a global", createCopilot], ["a global the window shares", addEventListener],
+                   ["dispatchEvent", dispatchEvent], ["a getter", request && request.get],
+                   ["the describer", copilot.toString]];
+    members.forEach(function (m) {
+        assert.type(m[1], "function", m[0]);
+        var Member = m[1];
+        var error = assert.throws(function () { return new Member({data: "x"}, function () {}); });
+        assert.ok(error instanceof TypeError, m[0] + ": " + error);
+    });
+    assert.equal(host.copilotService.requests("get_guide_content").length, before, "no request was sent");
+    copilot.destroy();
+});
+
 test("a result is {success, message, data}; the callback gets (success, message, data)", function (done) {
     var result = CopilotIpcClient.getGuideContent({data: "hello", source: "page"}, function (ok, message, data) {
         assert.equal(ok, true);
@@ -72,7 +119,7 @@ test("an untouched result is undefined; a returned object is the call's value", 
 
 test("page values reach the module and come back unchanged", function (done) {
     var ext = {
-        int: 7, negative: -3, big: 4294967296, fraction: 2.5, text: "t\u00e9xt", empty: "",
+        int: 7, negative: -3, big: 4294967296, fraction: 2.5, text: "t\u00e9xt", empty: "", lone: "\u0000\ud800x\udc00",
         yes: true, no: false, nothing: null,
         list: [1, "two", {three: 3}, [4]], nested: {a: {b: {c: "deep"}}}
     };

@@ -14,6 +14,13 @@
         });
         return value[Symbol.toStringTag] + " {" + names.join(", ") + "}";
     }
+    // Unpaired surrogates as their escapes, as a browser's JSON.stringify writes them: Qt
+    // 5.15's engine leaves them bare, which the program's output would turn into "?".
+    function wellFormed(text) {
+        return text.replace(/[\ud800-\udbff][\udc00-\udfff]|[\ud800-\udfff]/g, function (unit) {
+            return unit.length === 2 ? unit : "\\u" + unit.charCodeAt(0).toString(16);
+        });
+    }
     function show(value) {
         if (typeof value === "string")
             return value;
@@ -27,7 +34,7 @@
             return inspect(value);
         try {
             var text = JSON.stringify(value, function (key, v) { return isModuleObject(v) ? inspect(v) : v; });
-            return text === undefined ? String(value) : text;
+            return text === undefined ? String(value) : wellFormed(text);
         } catch (e) {
             return String(value);
         }

@@ -94,9 +94,16 @@
         window.addEventListener("load", function () { harness.start(); });
     }
 
+    // The document's leaving begun, counted as it begins in the page (the program learns
+    // of the navigation's start a moment later), by the browser's own events only.
+    var leaving = 0;
+    window.addEventListener("beforeunload", function (event) {
+        if (event.isTrusted)
+            ++leaving;
+    }, true);
     Object.defineProperty(window, "__tessivaneHost", {value: {
         pending: function () {
-            return {timers: timers.size + shots.size, loaded: document.readyState === "complete"};
+            return {timers: timers.size + shots.size, loaded: document.readyState === "complete", leaving: leaving};
         },
         abort: function (reason) {
             if (harness)

@@ -87,6 +87,17 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
             print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot serve %2: no file of the page's folder")
                               .arg(m_file, path));
     });
+    // A navigation the page cannot make keeps its document: the page goes on.
+    connect(m_page, &orvlite::KWebPage::sigDownloadRefused, this, [this](const QString& url) {
+        if (!m_ended)
+            print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot download %2: a page saves no files, "
+                                         "its document stays").arg(m_file, url));
+    });
+    connect(m_page, &orvlite::KWebPage::sigNavigationRefused, this, [this](const QString& url) {
+        if (!m_ended)
+            print(stderr, QStringLiteral("tessivane-host: %1: warning: cannot navigate to %2: no document of the "
+                                         "page's origin, its document stays").arg(m_file, url));
+    });
     // A quiet check the leaving document answered says nothing of the next one.
     connect(m_page->webPage(), &QWebEnginePage::loadStarted, this, [this] { m_idleTurns = 0; });
     // The page's own window.close(), or its target closed by the debugging client.
@@ -150,6 +161,7 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
     m_view->show();
 
     connect(m_page, &orvlite::KWebPage::sigLoaded, this, [this](bool ok) {
+        m_leavesSettle = true;
         if (!ok)
             end(KPageStatus::LoadFailure, QStringLiteral("cannot load the page"));
         else if (m_idleEnds)
@@ -308,7 +320,7 @@ QString KWebViewPage::pendingWork(int timers) const
     const QString work = m_host->pendingWork(timers, m_page ? m_page->queuedInvocations() : 0);
     // A reload or navigation under way: the next document is owed, whatever the leaving
     // one still says of itself.
-    if (!m_page || !m_page->isLoading())
+    if (!m_page || (!m_page->isLoading() && !m_leaving))
         return work;
     return work.isEmpty() ? QStringLiteral("a document loading") : work + QStringLiteral("; a document loading");
 }
@@ -324,6 +336,16 @@ void KWebViewPage::checkIdle()
             return;
         const QVariantMap pending = answer.toMap();
         m_timers = pending.value(QStringLiteral("timers")).toInt();
+        // A document whose leaving has begun (a reload, a navigation, a form sent) before
+        // its load reached the program is owed its next one as well. What a load under way
+        // covers, or the document a load left (the next one, or this one, staying), counts
+        // as seen.
+        const uint leaves = pending.value(QStringLiteral("leaving")).toUInt();
+        if (m_leavesSettle || m_page->isLoading()) {
+            m_leavesSeen = leaves;
+            m_leavesSettle = false;
+        }
+        m_leaving = leaves > m_leavesSeen;
         // Two quiet checks in a row: answers already on their way arrive in between.
         const bool idle = pending.value(QStringLiteral("loaded")).toBool() && pendingWork(m_timers).isEmpty();
         m_idleTurns = idle ? m_idleTurns + 1 : 0;

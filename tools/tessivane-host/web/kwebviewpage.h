@@ -68,6 +68,11 @@ private:
     int m_idleTurns = 0;
     bool m_idleAsked = false;
     int m_timers = 0; // due in the page, as last asked
+    // The document's leavings begun (as the page counts them) that a load covers; the next
+    // answer settles them after a load; whether one begun is not seen yet.
+    uint m_leavesSeen = 0;
+    bool m_leavesSettle = false;
+    bool m_leaving = false;
     bool m_shotWritten = false;
     // At the time-out: whether the page has answered a script of nothing yet.
     enum { NotProbed, Probing, Probed } m_timeoutProbe = NotProbed;

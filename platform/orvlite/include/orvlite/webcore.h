@@ -117,7 +117,14 @@ signals:
     void sigResourceRefused(const QString& path);
     // The page's console (0 info, 1 warning, 2 error).
     void sigConsoleMessage(int level, const QString& message, const QString& source, int line);
+    // A load has finished (ok false: the page has no document of its own now). A load
+    // that fails while the page's document stays (a download, a refused or aborted
+    // navigation) leaves that one, ok: the page goes on.
     void sigLoaded(bool ok);
+    // The page's navigation led to a file to save (refused: the page stays), or out of the
+    // page's origin (refused: the page stays), by the URL (its path for the page's own).
+    void sigDownloadRefused(const QString& url);
+    void sigNavigationRefused(const QString& url);
     void sigClosing();
 
 private:
@@ -160,6 +167,10 @@ private:
     quint32 document() const { return m_document; }
     void flushDrops();
     void installScripts();
+    // A load failed: whether the page's document is still there decides what it was.
+    void loadFailed();
+    // A URL as the warnings name it: the path within the page's origin, else cut short.
+    QString shownUrl(const QUrl& url) const;
 
     // A module object for the page: a handle (one per process-wide object), its class's
     // members the first time the document meets the class.
@@ -203,6 +214,7 @@ private:
     // The same by document and function id (a document numbers its functions from 1).
     QHash<QPair<quint32, quint64>, int> m_queuedByFunction;
     bool m_loading = false;
+    quint32 m_loadsStarted = 0; // tells a failed load's check from a later load
     bool m_closing = false;
 };
 

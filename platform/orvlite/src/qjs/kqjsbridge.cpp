@@ -152,8 +152,11 @@ QV4::ReturnedValue KQjsObjectBridge::call(QV4::ExecutionEngine* engine, int id, 
     std::vector<KJSVariant> items;
     items.reserve(size_t(qMax(argc, 0)));
     KQjsValueConverter converter(m_page);
-    for (int i = 0; i < argc; ++i)
+    for (int i = 0; i < argc; ++i) {
         items.push_back(converter.fromValue(argv[i]));
+        if (engine->hasException)
+            return QV4::Encode::undefined(); // the page's own exception, from a getter of an argument
+    }
     JSApiArguments args;
     args.count = qint32(items.size());
     args.items = items.empty() ? nullptr : items.data();
@@ -183,6 +186,8 @@ void KQjsObjectBridge::set(int id, const QV4::Value& value)
     const KQjsModuleCall inCall(m_page);
     const JSCallContext context = m_page->context();
     KJSVariant converted = KQjsValueConverter(m_page).fromValue(value);
+    if (m_page->engine() && m_page->engine()->handle()->hasException)
+        return; // the page's own exception, from a getter of the value
     KJSVariant error;
     m_object->setProperty(&context, id, &converted, &error);
 }

@@ -149,12 +149,14 @@ QV4::ReturnedValue KQjsValueConverter::toValue(const VARIANT& value)
 KJSVariant KQjsValueConverter::fromValue(const QV4::Value& value)
 {
     m_scriptAncestors.clear();
+    m_rethrow = true;
     return fromScript(value, 0);
 }
 
 KJSVariant KQjsValueConverter::fromScript(const QJSValue& value)
 {
     m_scriptAncestors.clear();
+    m_rethrow = false;
     // A plain value not made in an engine is read as it is (a text needs no engine).
     QV4::Value scratch = QV4::Value::undefinedValue();
     const QV4::Value* v = QJSValuePrivate::valueForData(&value, &scratch);
@@ -212,6 +214,21 @@ KJSVariant KQjsValueConverter::fromScript(const QV4::Value& value, int depth)
     return out;
 }
 
+// Page code run while reading (a getter, a Proxy's trap) threw. For a module call the
+// exception stays pending, so the page gets it and the conversion stops; read on the
+// host's behalf, the value read is undefined then.
+bool KQjsValueConverter::pageThrew(const QV4::Scope& scope, QV4::Value* read)
+{
+    if (!scope.hasException())
+        return false;
+    if (m_rethrow)
+        return true;
+    scope.engine->catchException();
+    if (read)
+        *read = QV4::Encode::undefined();
+    return false;
+}
+
 KJSVariant KQjsValueConverter::arrayFromScript(const QV4::Value& value, int depth)
 {
     KJSVariant out;
@@ -226,14 +243,13 @@ KJSVariant KQjsValueConverter::arrayFromScript(const QV4::Value& value, int dept
         QV4::Scope scope(m_v4);
         QV4::ScopedValue element(scope);
         for (uint i = 0; i < length; ++i) {
-            // An element's getter may throw: the element is undefined then.
             element = list->get(i);
-            if (scope.hasException()) {
-                scope.engine->catchException();
-                element = QV4::Encode::undefined();
-            }
+            if (pageThrew(scope, element))
+                break;
             // Moved, not copied: a copy of a nested array would copy all of it once more.
             fromScript(element, depth + 1).moveTo(&elements[i]);
+            if (m_rethrow && element->isObject() && scope.hasException())
+                break; // from a nested object's getter
         }
         SafeArrayUnaccessData(array);
     }
@@ -255,9 +271,8 @@ KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int dep
     QV4::ScopedObject o(scope, value);
     std::unique_ptr<QV4::OwnPropertyKeyIterator> keys(o->ownPropertyKeys(o.getPointer()));
     if (!keys || scope.hasException()) {
-        // A page's ownKeys trap threw: the object is read as having no members.
-        if (scope.hasException())
-            scope.engine->catchException();
+        // The page's ownKeys trap threw: no members (the call throws it, for a module call).
+        pageThrew(scope, nullptr);
         return out;
     }
     // Own keys are distinct, so members are appended without a look-up, until page code
@@ -281,12 +296,14 @@ KJSVariant KQjsValueConverter::objectFromScript(const QV4::Value& value, int dep
         next = advance(&nextAttributes);
         distinct = distinct && !attributes.isAccessor();
         member = o->get(key);
-        if (scope.hasException()) {
-            scope.engine->catchException();
-            member = QV4::Encode::undefined();
-        }
+        if (pageThrew(scope, member))
+            return out;
         KJSVariant converted = fromScript(member, depth + 1);
-        distinct = distinct && !member->isObject(); // a nested object's getters ran too
+        if (member->isObject()) {
+            if (m_rethrow && scope.hasException())
+                return out; // from a nested object's getter
+            distinct = false; // a nested object's getters ran too
+        }
         if (distinct)
             object->append(key->toQString(), std::move(converted));
         else

@@ -16,6 +16,7 @@
 QT_BEGIN_NAMESPACE
 namespace QV4 {
 struct ExecutionEngine;
+struct Scope;
 struct Value;
 }
 QT_END_NAMESPACE
@@ -45,6 +46,7 @@ private:
     KJSVariant fromScript(const QV4::Value& value, int depth);
     KJSVariant arrayFromScript(const QV4::Value& value, int depth);
     KJSVariant objectFromScript(const QV4::Value& value, int depth);
+    bool pageThrew(const QV4::Scope& scope, QV4::Value* read);
 
     KQjsPage* m_page;
     // Null when the page has no engine: only plain values convert then.
@@ -52,6 +54,9 @@ private:
     // The containers being converted, outermost first: meeting one again is a cycle. Each
     // is held by the frame converting it, so its identity stays valid while it is here.
     QVector<quint64> m_scriptAncestors;
+    // A page's exception while reading stops the conversion and stays pending (a module
+    // call: fromValue), or is caught (fromScript).
+    bool m_rethrow = false;
 };
 
 } // namespace orvlite

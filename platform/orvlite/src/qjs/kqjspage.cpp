@@ -200,6 +200,26 @@ bool isErrorValue(QJSEngine* engine, const QJSValue& value)
     return false;
 }
 
+// Unpaired surrogates as their escapes, as a browser's JSON.stringify writes them: the
+// engine's leaves them bare, and written out they would be "?".
+QString wellFormedJson(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar unit = text.at(i);
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += unit;
+            out += text.at(++i);
+        } else if (unit.isSurrogate()) {
+            out += QStringLiteral("\\u") + QString::number(unit.unicode(), 16);
+        } else {
+            out += unit;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool KQjsPage::run(const QString& program, const QString& fileName)
@@ -363,7 +383,7 @@ QString KQjsPage::uncaughtReport(const QJSValue& error, const QString& place) co
                                   .property(QStringLiteral("JSON"))
                                   .property(QStringLiteral("stringify"))
                                   .call({error});
-        text = json.isString() ? json.toString() : error.toString();
+        text = json.isString() ? wellFormedJson(json.toString()) : error.toString();
     }
     return place.isEmpty() ? text : QStringLiteral("%1: %2").arg(place, text);
 }

@@ -25,18 +25,20 @@
         }
         var className = bridge.className();
         var text = "[object " + className + "]";
-        function describe() { return text; }
+        // Members are methods of object literals: as on Qt's engine, no constructors (`new`
+        // throws a TypeError instead of calling), each named as its member.
+        var describe = {toString() { return text; }}.toString;
         function method(key) {
             var f = methods[key];
             if (!f) {
                 // The arguments object itself, read by index: no copy into an array.
-                f = function () { return nativeCall(key, arguments, arguments.length); };
+                f = {[key]() { return nativeCall(key, arguments, arguments.length); }}[key];
                 methods[key] = f;
             }
             return f;
         }
         function getter(key) {
-            return function () { return nativeGet(key); };
+            return {[key]() { return nativeGet(key); }}[key];
         }
         var listed = false;
         function list(target) {
@@ -127,7 +129,7 @@
             // second Proxy to every read of a global.
             if (kind === 1)
                 defineProperty(global, name, {
-                    get: function () { return bridge.get(name); }, configurable: true, enumerable: true });
+                    get: {[name]() { return bridge.get(name); }}[name], configurable: true, enumerable: true });
             else if (kind === 2)
                 global[name] = object[name];
         });

@@ -10,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QWebEngineDownloadItem>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -46,9 +47,11 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (url.scheme() == QLatin1String("tessivane"))
-            return m_owner->isOwnOrigin(url);
-        return !isMainFrame && KWebCore::isPageScheme(url);
+        const bool accepted = url.scheme() == QLatin1String("tessivane") ? m_owner->isOwnOrigin(url)
+                                                                          : !isMainFrame && KWebCore::isPageScheme(url);
+        if (!accepted && isMainFrame)
+            emit m_owner->sigNavigationRefused(m_owner->shownUrl(url));
+        return accepted;
     }
 
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
@@ -95,11 +98,49 @@ KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEng
     m_webPage = new KWebEnginePage(profile, this);
     // Between the two the leaving document may still answer for the page: what it owes
     // is not what the page is owed.
-    connect(m_webPage, &QWebEnginePage::loadStarted, this, [this] { m_loading = true; });
+    connect(m_webPage, &QWebEnginePage::loadStarted, this, [this] {
+        m_loading = true;
+        ++m_loadsStarted;
+    });
     connect(m_webPage, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (!ok && m_document > 0) {
+            loadFailed();
+            return;
+        }
         m_loading = false;
         emit sigLoaded(ok);
     });
+    // The page saves no files: a navigation to one keeps the document, as a browser does.
+    connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem* download) {
+        if (download->page() != m_webPage)
+            return;
+        download->cancel();
+        emit sigDownloadRefused(shownUrl(download->url()));
+    });
+}
+
+void KWebPage::loadFailed()
+{
+    // Still loading until the page answers: a page whose document went (an error page
+    // took its place) has failed; one whose document stayed goes on.
+    const quint32 load = m_loadsStarted;
+    evaluate(QStringLiteral("typeof __tessivane === \"object\" && __tessivane.isDocument(%1)").arg(m_document),
+             [this, load](const QVariant& stayed) {
+                 if (load != m_loadsStarted)
+                     return; // a later load decides
+                 m_loading = false;
+                 // (One that stayed may have been the first, still loading when the page
+                 // navigated: it is the page's loaded document now.)
+                 emit sigLoaded(stayed.toBool());
+             });
+}
+
+QString KWebPage::shownUrl(const QUrl& url) const
+{
+    if (isOwnOrigin(url))
+        return url.path(QUrl::FullyDecoded).mid(1);
+    const QString text = url.toString();
+    return text.size() > 200 ? text.left(200) + QStringLiteral("...") : text;
 }
 
 KWebPage::~KWebPage()

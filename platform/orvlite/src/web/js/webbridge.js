@@ -360,6 +360,8 @@
             if (document === documentNumber)
                 invoke(id, args);
         },
+        // Whether this document is that one (after a failed load: it stayed).
+        isDocument: function (document) { return document === documentNumber; },
         drop: function (document, ids) {
             if (document === documentNumber)
                 ids.forEach(function (id) { functions.delete(id); });
@@ -461,18 +463,19 @@
     // own, which the page's DOM code needs: such a global serves both. An Event object is
     // dispatched by the window; otherwise the module's member answers and the window's
     // own runs as well (its complaints about arguments the module takes are dropped).
+    // (Methods of object literals, as the module's own members: no constructors.)
     function both(name, own, member) {
         if (name === "dispatchEvent")
-            return function (event) {
+            return {dispatchEvent(event) {
                 return event instanceof Event ? own.apply(global, arguments) : member.apply(undefined, arguments);
-            };
-        return function () {
+            }}.dispatchEvent;
+        return {[name]() {
             var result = member.apply(undefined, arguments);
             try {
                 own.apply(global, arguments);
             } catch (e) { /* not the window's kind of arguments */ }
             return result;
-        };
+        }}[name];
     }
     var names = init.g || [];
     var shared = names.filter(function (name) {
