@@ -15,12 +15,7 @@ ICopilotSessionChannel* DErazeviVerezoProxyPrivate::channel()
 QString DErazeviVerezoProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
                                               QObject* receiver, const QString& slot)
 {
-    ICopilotSessionChannel* session = channel();
-    if (!session) {
-        logNoCopilotChannel(QStringLiteral("DErazeviVerezoProxyPrivate::asyncCall"));
-        return QString();
-    }
-    return session->asyncCall(member, argument, receiver, slot);
+    return m_channel.asyncCall("DErazeviVerezoProxyPrivate::asyncCall", member, argument, receiver, slot);
 }
 
 QString DErazeviVerezoProxyPrivate::sendRecord(const QString& method, const QVariantMap& params, QObject* receiver,

@@ -17,12 +17,7 @@ ICopilotRequestChannel* DErazeviVerezoRequestProxyPrivate::channel()
 QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
                                                      QObject* receiver, const QString& slot)
 {
-    ICopilotRequestChannel* request = channel();
-    if (!request) {
-        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::asyncCall"));
-        return QString();
-    }
-    return request->asyncCall(member, argument, receiver, slot);
+    return m_channel.asyncCall("DErazeviVerezoRequestProxyPrivate::asyncCall", member, argument, receiver, slot);
 }
 
 QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig(bool* available)

@@ -2,11 +2,18 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QString>
 
 #include "host/kailog.h"
 
 #include "derazeviverezomodule.h"
+
+// "%1 copilotchannel nullptr" under the private parts' tag.
+inline void logNoCopilotChannel(const QString& function)
+{
+    ailog::infoUnder(L"DErazeviVerezoProxyPrivate", QStringLiteral("%1 copilotchannel nullptr").arg(function));
+}
 
 // The one channel of a proxy: asked for on first use together with the module that
 // makes it, never asked for again (a library that failed to load stays unreachable for
@@ -40,15 +47,22 @@ public:
         return m_channel;
     }
 
+    // The channel's asyncCall; without a channel "", and the private part's line
+    // "<function> copilotchannel nullptr".
+    QString asyncCall(const char* function, const QString& member, const QGenericArgument& argument,
+                      QObject* receiver, const QString& slot)
+    {
+        Channel* channel = get();
+        if (!channel) {
+            logNoCopilotChannel(QLatin1String(function));
+            return QString();
+        }
+        return channel->asyncCall(member, argument, receiver, slot);
+    }
+
 private:
     bool m_channelRequested = false;
     std::unique_ptr<DErazeviVerezoModule> m_module;
     Channel* m_channel = nullptr;
     Factory m_factory;
 };
-
-// "%1 copilotchannel nullptr" under the private parts' tag.
-inline void logNoCopilotChannel(const QString& function)
-{
-    ailog::infoUnder(L"DErazeviVerezoProxyPrivate", QStringLiteral("%1 copilotchannel nullptr").arg(function));
-}

@@ -175,42 +175,6 @@ T* applicationHandle()
     return handle;
 }
 
-// What every IPC family's handle does with its rows: each row's member runs request, and
-// every answer goes to the one slot (onHandleResponseResult) and on to deliver. Handle
-// sends a row through its proxy with sendRow(row, input, key).
-template <class Handle>
-class FamilyRequests
-{
-public:
-    int request(const ipcmethods::Row& row, kjs::Call& call)
-    {
-        return m_requests.request(m_policy, row, sender(call), call, owner(call));
-    }
-    // A named request without its start line; a null row fails after reading the call.
-    int unifyCopilotClientRequest(const ipcmethods::Row* row, kjs::Call& call)
-    {
-        return m_requests.unify(m_policy, row, sender(call), call, owner(call));
-    }
-
-protected:
-    explicit FamilyRequests(RequestPolicy policy)
-        : m_policy(std::move(policy)), m_requests(AnswerWording::ofHandle(m_policy.handleName))
-    {
-    }
-
-    RequestPolicy m_policy;
-    RequestCore m_requests;
-
-private:
-    QString owner(const kjs::Call& call) const { return m_policy.keyed ? call.userData() : QString(); }
-    SendFunction sender(const kjs::Call& call)
-    {
-        return [this, key = owner(call)](const ipcmethods::Row& row, const RequestInput& input) {
-            return static_cast<Handle*>(this)->sendRow(row, input, key);
-        };
-    }
-};
-
 // A proxy made on first use.
 template <class Proxy, class... Args>
 Proxy* lazy(std::unique_ptr<Proxy>& proxy, Args&&... args)

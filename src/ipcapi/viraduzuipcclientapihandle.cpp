@@ -1,9 +1,8 @@
 #include "viraduzuipcclientapihandle.h"
 
 VIraduzuIpcClientApiHandle::VIraduzuIpcClientApiHandle(QObject* parent)
-    : QObject(parent),
-      FamilyRequests({QStringLiteral("VIraduzuIpcClientApiHandle"), ipccore::ArgsCheck::Standard,
-                      ipcmethods::Data::Text, QStringLiteral("m_copilotClientProxy is null"), true})
+    : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientApiHandle"), ipccore::ArgsCheck::Standard,
+                            ipcmethods::Data::Text, QStringLiteral("m_copilotClientProxy is null"), true})
 {
 }
 
@@ -22,10 +21,4 @@ std::optional<QString> VIraduzuIpcClientApiHandle::sendRow(const ipcmethods::Row
         return proxy->copilotIpcAsyncCall(ipccore::ipcArgument(input.record(row)), this, ipccore::responseSlot());
     return proxy->send(input.method, input.dataText, this, ipccore::responseSlot(), input.source,
                        QJsonValue(input.extObject()));
-}
-
-void VIraduzuIpcClientApiHandle::onHandleResponseResult(const QString& taskId,
-                                                        const mirelo::VIraduzuIpcResult& result)
-{
-    m_requests.deliver(taskId, result);
 }

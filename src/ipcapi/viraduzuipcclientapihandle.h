@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QObject>
-
 #include "client/derazeviverezoproxy.h"
-#include "ipcapi/kipcrequestcore.h"
+#include "ipcapi/kipcfamilyhandle.h"
 
 // Serves CopilotIpcClient: its rows (ipcmethods::kClientRows) through one
 // DErazeviVerezoProxy, answers delivered through its request core.
-class VIraduzuIpcClientApiHandle : public QObject, public ipccore::FamilyRequests<VIraduzuIpcClientApiHandle>
+class VIraduzuIpcClientApiHandle : public ipccore::FamilyHandle
 {
     Q_OBJECT
 public:
@@ -16,12 +14,9 @@ public:
     explicit VIraduzuIpcClientApiHandle(QObject* parent);
     ~VIraduzuIpcClientApiHandle() override;
 
-private slots:
-    void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
-
 private:
-    friend class ipccore::FamilyRequests<VIraduzuIpcClientApiHandle>;
-    std::optional<QString> sendRow(const ipcmethods::Row& row, const ipccore::RequestInput& input, const QString&);
+    std::optional<QString> sendRow(const ipcmethods::Row& row, const ipccore::RequestInput& input,
+                                   const QString&) override;
 
     std::unique_ptr<DErazeviVerezoProxy> m_copilotClientProxy;
 };

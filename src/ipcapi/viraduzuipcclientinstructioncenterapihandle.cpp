@@ -1,9 +1,9 @@
 #include "viraduzuipcclientinstructioncenterapihandle.h"
 
 VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
-    : QObject(parent),
-      FamilyRequests({QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"), ipccore::ArgsCheck::JsonArgs,
-                      ipcmethods::Data::Object, QStringLiteral("m_copilotClientInstructionCenterProxy is null")})
+    : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
+                            ipccore::ArgsCheck::JsonArgs, ipcmethods::Data::Object,
+                            QStringLiteral("m_copilotClientInstructionCenterProxy is null")})
 {
 }
 
@@ -21,10 +21,4 @@ std::optional<QString> VIraduzuIpcClientInstructionCenterApiHandle::sendRow(cons
     QJsonObject ext = input.extObject();
     return ipccore::lazy(m_copilotClientInstructionCenterProxy, nullptr)
         ->send(input.method, input.dataObject(), this, ipccore::responseSlot(), input.source, ext);
-}
-
-void VIraduzuIpcClientInstructionCenterApiHandle::onHandleResponseResult(const QString& taskId,
-                                                                         const mirelo::VIraduzuIpcResult& result)
-{
-    m_requests.deliver(taskId, result);
 }

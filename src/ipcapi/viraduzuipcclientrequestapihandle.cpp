@@ -26,9 +26,8 @@ int answerMap(kjs::Call& call, const QVariantMap& map)
 } // namespace
 
 VIraduzuIpcClientRequestApiHandle::VIraduzuIpcClientRequestApiHandle(QObject* parent)
-    : QObject(parent),
-      FamilyRequests({QStringLiteral("VIraduzuIpcClientRequestApiHandle"), ipccore::ArgsCheck::JsonArgs,
-                      ipcmethods::Data::ObjectText, QStringLiteral("m_copilotClientRequestProxy is null")})
+    : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientRequestApiHandle"), ipccore::ArgsCheck::JsonArgs,
+                            ipcmethods::Data::ObjectText, QStringLiteral("m_copilotClientRequestProxy is null")})
 {
 }
 
@@ -88,10 +87,4 @@ int VIraduzuIpcClientRequestApiHandle::getCopilotSceneConfig(kjs::Call& call)
     }
     ailog::info(func, {L"copilotCommonCfg: ", ailog::json(config, m_sceneConfigText)});
     return answerMap(call, config);
-}
-
-void VIraduzuIpcClientRequestApiHandle::onHandleResponseResult(const QString& taskId,
-                                                               const mirelo::VIraduzuIpcResult& result)
-{
-    m_requests.deliver(taskId, result);
 }

@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QObject>
 #include <QPointer>
 
 #include "client/derazeviverezorequestproxy.h"
 #include "client/derazeviverezosessionproxy.h"
 #include "host/kailog.h"
-#include "ipcapi/kipcrequestcore.h"
+#include "ipcapi/kipcfamilyhandle.h"
 
 // Serves CopilotIpcClient.Request: its rows (ipcmethods::kRequestRows) through the request
 // proxy, those of the session channel (the generic call) through a session proxy of its
 // own; and the configuration queries through the request proxy.
-class VIraduzuIpcClientRequestApiHandle : public QObject,
-                                          public ipccore::FamilyRequests<VIraduzuIpcClientRequestApiHandle>
+class VIraduzuIpcClientRequestApiHandle : public ipccore::FamilyHandle
 {
     Q_OBJECT
 public:
@@ -23,12 +21,9 @@ public:
     int getCopilotSceneConfig(kjs::Call& call);
     int getCopilotCommonConfig(kjs::Call& call);
 
-private slots:
-    void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
-
 private:
-    friend class ipccore::FamilyRequests<VIraduzuIpcClientRequestApiHandle>;
-    std::optional<QString> sendRow(const ipcmethods::Row& row, const ipccore::RequestInput& input, const QString&);
+    std::optional<QString> sendRow(const ipcmethods::Row& row, const ipccore::RequestInput& input,
+                                   const QString&) override;
 
     std::unique_ptr<DErazeviVerezoRequestProxy> m_copilotClientRequestProxy;
     QPointer<DErazeviVerezoSessionProxy> m_copilotIpcCallProxy;

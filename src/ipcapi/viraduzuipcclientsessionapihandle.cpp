@@ -6,23 +6,13 @@
 
 namespace {
 
-const QString& handleName()
-{
-    static const QString name = QStringLiteral("VIraduzuIpcClientSessionApiHandle");
-    return name;
-}
-
-QString func(const char* operation)
-{
-    return ailog::qualified(handleName(), operation);
-}
+const ailog::ClassFuncs func(QStringLiteral("VIraduzuIpcClientSessionApiHandle"));
 
 } // namespace
 
 VIraduzuIpcClientSessionApiHandle::VIraduzuIpcClientSessionApiHandle(QObject* parent)
-    : QObject(parent),
-      FamilyRequests({handleName(), ipccore::ArgsCheck::JsonArgs, ipcmethods::Data::Object,
-                      QStringLiteral("sessionProxy is null"), false, true})
+    : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientSessionApiHandle"), ipccore::ArgsCheck::JsonArgs,
+                            ipcmethods::Data::Object, QStringLiteral("sessionProxy is null"), false, true})
 {
 }
 
@@ -97,10 +87,4 @@ int VIraduzuIpcClientSessionApiHandle::getChatSessionId(kjs::Call& call)
     else
         call.fail(QStringLiteral("sessionProxy is null"));
     return 0;
-}
-
-void VIraduzuIpcClientSessionApiHandle::onHandleResponseResult(const QString& taskId,
-                                                               const mirelo::VIraduzuIpcResult& result)
-{
-    m_requests.deliver(taskId, result);
 }

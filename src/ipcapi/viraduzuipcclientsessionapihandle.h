@@ -1,16 +1,14 @@
 #pragma once
 
 #include <QMap>
-#include <QObject>
 
 #include "client/derazeviverezosessionproxy.h"
-#include "ipcapi/kipcrequestcore.h"
+#include "ipcapi/kipcfamilyhandle.h"
 
 // Serves CopilotIpcClient.Session: one session proxy per chat session key, made by
 // create and deleted by destroy; one request core for all sessions, each request owned by
 // its session's key.
-class VIraduzuIpcClientSessionApiHandle : public QObject,
-                                          public ipccore::FamilyRequests<VIraduzuIpcClientSessionApiHandle>
+class VIraduzuIpcClientSessionApiHandle : public ipccore::FamilyHandle
 {
     Q_OBJECT
 public:
@@ -24,13 +22,9 @@ public:
     int destroyCopilotClientSessionProxy(kjs::Call& call);
     int getChatSessionId(kjs::Call& call);
 
-private slots:
-    void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
-
 private:
-    friend class ipccore::FamilyRequests<VIraduzuIpcClientSessionApiHandle>;
     std::optional<QString> sendRow(const ipcmethods::Row& row, const ipccore::RequestInput& input,
-                                   const QString& chatSessionKey);
+                                   const QString& chatSessionKey) override;
     // Deletes the session's proxy and drops its pending requests at once: their answers
     // can never arrive once the proxy is gone.
     void destroySessionProxy(const QString& chatSessionKey);
