@@ -1,12 +1,11 @@
 #include "kchatsessioneventhandle.h"
 
-#include <QCoreApplication>
-#include <QPointer>
 #include <QStringList>
 
 #include "chatsession/kchatsessionhandle.h"
 #include "host/kailog.h"
 #include "jsobject/kjsdelivery.h"
+#include "jsobject/ksingleton.h"
 
 namespace {
 
@@ -19,10 +18,7 @@ const ailog::ClassFuncs func(QStringLiteral("KChatSessionEventHandle"));
 
 KChatSessionEventHandle* KChatSessionEventHandle::instance()
 {
-    static QPointer<KChatSessionEventHandle> handle;
-    if (!handle && QCoreApplication::instance())
-        handle = new KChatSessionEventHandle(QCoreApplication::instance());
-    return handle;
+    return kjs::applicationChild<KChatSessionEventHandle>();
 }
 
 KChatSessionEventHandle::KChatSessionEventHandle(QObject* parent) : QObject(parent)

@@ -1,7 +1,5 @@
 #include "kcommonaihandle.h"
 
-#include <QCoreApplication>
-
 #include <hostapp/icopilotmanager.h>
 #include <orvlite/kjsapiutil.h>
 
@@ -32,10 +30,7 @@ KCommonAIHandle::~KCommonAIHandle()
 
 KCommonAIHandle* KCommonAIHandle::instance()
 {
-    static QPointer<KCommonAIHandle> handle;
-    if (!handle && QCoreApplication::instance())
-        handle = new KCommonAIHandle(QCoreApplication::instance());
-    return handle;
+    return kjs::applicationChild<KCommonAIHandle>();
 }
 
 int KCommonAIHandle::createCopilot(kjs::Call& call)

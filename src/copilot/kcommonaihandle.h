@@ -10,6 +10,7 @@
 #include <orvlite/jscore.h>
 
 #include "jsobject/kjscall.h"
+#include "jsobject/ksingleton.h"
 
 class VIraduzuHandle;
 
@@ -40,6 +41,7 @@ public slots:
     void onEventDispatch(const QString& eventName, const QVariant& data);
 
 private:
+    friend KCommonAIHandle* kjs::applicationChild<KCommonAIHandle>();
     explicit KCommonAIHandle(QObject* parent);
 
     QMap<QString, QPointer<VIraduzuHandle>> m_copilotHandles;

@@ -1,14 +1,13 @@
 #include "kjobjaienergy.h"
 
+#include <atomic>
+
 #include "kenergyassisthandle.h"
 
 namespace {
 
-KJObjAiEnergy*& rememberedSlot()
-{
-    static KJObjAiEnergy* object = nullptr;
-    return object;
-}
+// Whether an accepted AiEnergy call has come: the object it came on is the process's one.
+std::atomic<bool> remembered{false};
 
 // AiEnergy's own refusals: no object (a bare status), fewer than two arguments, no handle.
 template <int NoObjectStatus>
@@ -51,15 +50,11 @@ KJSMemberList KJObjAiEnergy::members()
 
 KJObjAiEnergy* KJObjAiEnergy::rememberedObject()
 {
-    return rememberedSlot();
+    return remembered ? kjs::processObject<KJObjAiEnergy>() : nullptr;
 }
 
 void KJObjAiEnergy::remember(IJSExtentionObject* object)
 {
-    KJObjAiEnergy*& slot = rememberedSlot();
-    if (slot || !object)
-        return;
-    slot = dynamic_cast<KJObjAiEnergy*>(object);
-    if (slot)
-        slot->AddRef();
+    if (object == kjs::processObject<KJObjAiEnergy>())
+        remembered = true;
 }

@@ -8,8 +8,8 @@ class KJObjAiEnergy : public KJCExtendJsEventObj<KJObjAiEnergy>
 public:
     static KJSMemberList members();
 
-    // The object the first accepted AiEnergy call arrived on; the target of the energy
-    // event. Kept (with a reference) for the life of the process.
+    // The object the first accepted AiEnergy call arrived on (the global's, which lives
+    // for the process); the target of the energy event. Null before that call.
     static KJObjAiEnergy* rememberedObject();
     static void remember(IJSExtentionObject* object);
 };

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "jsobject/ksingleton.h"
+
 namespace ailog {
 
 namespace {
@@ -490,7 +492,7 @@ template <class Compose>
 void writeLine(Write write, std::size_t size, Compose compose)
 {
     // Never destroyed: a thread may still write a line while the program ends.
-    static LineRoom* room = new LineRoom;
+    LineRoom* room = kjs::processObject<LineRoom>();
     const bool shared = !room->taken.exchange(true, std::memory_order_acquire);
     std::wstring own;
     std::wstring& text = shared ? room->text : own;

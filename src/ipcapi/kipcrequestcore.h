@@ -26,6 +26,7 @@
 
 #include "ipcapi/kipcmethodtable.h"
 #include "jsobject/kjscall.h"
+#include "jsobject/ksingleton.h"
 
 namespace ipccore {
 
@@ -167,12 +168,9 @@ private:
 template <class T>
 T* applicationHandle()
 {
-    static QPointer<T> handle;
-    if (!handle && QCoreApplication::instance()) {
-        qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-        handle = new T(QCoreApplication::instance());
-    }
-    return handle;
+    static const int answerType = qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+    (void)answerType;
+    return kjs::applicationChild<T>();
 }
 
 // A proxy made on first use.

@@ -14,13 +14,13 @@
 // the handle that does the work (kjscall.h). Start there.
 
 #include <atomic>
-#include <new>
 #include <type_traits>
 
 #include <orvlite/jscore.h>
 
 #include "kjcunknownwarp.h"
 #include "kjsmembers.h"
+#include "ksingleton.h"
 
 class KJCExtentionObjBase : public KJCUnknownWarp<IJSExtentionObject>
 {
@@ -172,16 +172,6 @@ private:
 };
 
 namespace kjs {
-
-// Storage for an object that lives until the process ends and is never destroyed, so
-// a host releasing late can never reach a dead object.
-template <class T>
-T* processObject()
-{
-    alignas(T) static unsigned char storage[sizeof(T)];
-    static T* object = new (storage) T;
-    return object;
-}
 
 // Hands out a process-wide object: mark 3, one more reference, attachObject.
 int handOutSingleton(KJCExtentionObjBase* object, KJSVariant* result);

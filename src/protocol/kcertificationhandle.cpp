@@ -1,7 +1,6 @@
 #include "kcertificationhandle.h"
 
 #include <QCoreApplication>
-#include <QMutex>
 #include <QWidget>
 
 #include <hostapp/khostwindow.h>
@@ -39,12 +38,7 @@ KCertificationHandle::KCertificationHandle(QObject* parent) : QObject(parent) {}
 
 KCertificationHandle* KCertificationHandle::instance()
 {
-    static QBasicMutex mutex;
-    static QPointer<KCertificationHandle> handle;
-    QMutexLocker lock(&mutex);
-    if (!handle && QCoreApplication::instance())
-        handle = new KCertificationHandle(QCoreApplication::instance());
-    return handle;
+    return kjs::applicationChild<KCertificationHandle>();
 }
 
 void KCertificationHandle::init()

@@ -8,6 +8,7 @@
 #include <orvlite/jscore.h>
 
 #include "jsobject/kjscall.h"
+#include "jsobject/ksingleton.h"
 
 // Asks the host's entry plug-in about the service agreement and the user's
 // certification, and hands the plug-in's later answers to the waiting page callbacks.
@@ -34,6 +35,7 @@ private slots:
 private:
     enum class Question { AcceptedProtocol, UserCertification, ProtocolWidget };
 
+    friend KCertificationHandle* kjs::applicationChild<KCertificationHandle>();
     explicit KCertificationHandle(QObject* parent);
 
     void init();
