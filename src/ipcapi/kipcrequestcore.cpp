@@ -85,6 +85,10 @@ AnswerWording AnswerWording::ofHandle(const QString& handleName)
 
 RequestCore::RequestCore(AnswerWording wording) : m_wording(std::move(wording))
 {
+    // Whoever waits for answers may be answered through a queued slot: the type is known
+    // by then.
+    static const int answerType = qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
+    (void)answerType;
     // The answer's JSON text costs as much as the rest of a delivery: made only for wordings
     // that show it.
     const QLatin1String result("{result}");

@@ -26,7 +26,6 @@
 
 #include "ipcapi/kipcmethodtable.h"
 #include "jsobject/kjscall.h"
-#include "jsobject/ksingleton.h"
 
 namespace ipccore {
 
@@ -162,16 +161,6 @@ private:
     QVector<Answered> m_answered;
     bool m_closed = false;
 };
-
-// The process's handle of class T: made on first use as a child of the application object
-// (with the answers' type registered for queued slots); null without an application.
-template <class T>
-T* applicationHandle()
-{
-    static const int answerType = qRegisterMetaType<mirelo::VIraduzuIpcResult>("mirelo::VIraduzuIpcResult");
-    (void)answerType;
-    return kjs::applicationChild<T>();
-}
 
 // A proxy made on first use.
 template <class Proxy, class... Args>

@@ -1,5 +1,7 @@
 #include "viraduzuipcclientapihandle.h"
 
+#include "jsobject/ksingleton.h"
+
 VIraduzuIpcClientApiHandle::VIraduzuIpcClientApiHandle(QObject* parent)
     : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientApiHandle"), ipccore::ArgsCheck::Standard,
                             ipcmethods::Data::Text, QStringLiteral("m_copilotClientProxy is null"), true})
@@ -10,7 +12,7 @@ VIraduzuIpcClientApiHandle::~VIraduzuIpcClientApiHandle() = default;
 
 VIraduzuIpcClientApiHandle* VIraduzuIpcClientApiHandle::instance()
 {
-    return ipccore::applicationHandle<VIraduzuIpcClientApiHandle>();
+    return kjs::applicationChild<VIraduzuIpcClientApiHandle>();
 }
 
 std::optional<QString> VIraduzuIpcClientApiHandle::sendRow(const ipcmethods::Row& row,

@@ -1,5 +1,7 @@
 #include "viraduzuipcclientinstructioncenterapihandle.h"
 
+#include "jsobject/ksingleton.h"
+
 VIraduzuIpcClientInstructionCenterApiHandle::VIraduzuIpcClientInstructionCenterApiHandle(QObject* parent)
     : FamilyHandle(parent, {QStringLiteral("VIraduzuIpcClientInstructionCenterApiHandle"),
                             ipccore::ArgsCheck::JsonArgs, ipcmethods::Data::Object,
@@ -11,7 +13,7 @@ VIraduzuIpcClientInstructionCenterApiHandle::~VIraduzuIpcClientInstructionCenter
 
 VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterApiHandle::instance()
 {
-    return ipccore::applicationHandle<VIraduzuIpcClientInstructionCenterApiHandle>();
+    return kjs::applicationChild<VIraduzuIpcClientInstructionCenterApiHandle>();
 }
 
 std::optional<QString> VIraduzuIpcClientInstructionCenterApiHandle::sendRow(const ipcmethods::Row&,

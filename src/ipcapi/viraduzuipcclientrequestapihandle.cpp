@@ -5,6 +5,7 @@
 #include <orvlite/kjsapiutil.h>
 
 #include "host/kailog.h"
+#include "jsobject/ksingleton.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ VIraduzuIpcClientRequestApiHandle::~VIraduzuIpcClientRequestApiHandle()
 
 VIraduzuIpcClientRequestApiHandle* VIraduzuIpcClientRequestApiHandle::instance()
 {
-    return ipccore::applicationHandle<VIraduzuIpcClientRequestApiHandle>();
+    return kjs::applicationChild<VIraduzuIpcClientRequestApiHandle>();
 }
 
 std::optional<QString> VIraduzuIpcClientRequestApiHandle::sendRow(const ipcmethods::Row& row,

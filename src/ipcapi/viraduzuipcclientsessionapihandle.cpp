@@ -3,6 +3,7 @@
 #include "copilot/copilotutils.h"
 #include "host/kailog.h"
 #include "ipcapi/kjobjcopilotipcclientsession.h"
+#include "jsobject/ksingleton.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ VIraduzuIpcClientSessionApiHandle::~VIraduzuIpcClientSessionApiHandle()
 
 VIraduzuIpcClientSessionApiHandle* VIraduzuIpcClientSessionApiHandle::instance()
 {
-    return ipccore::applicationHandle<VIraduzuIpcClientSessionApiHandle>();
+    return kjs::applicationChild<VIraduzuIpcClientSessionApiHandle>();
 }
 
 std::optional<QString> VIraduzuIpcClientSessionApiHandle::sendRow(const ipcmethods::Row& row,
