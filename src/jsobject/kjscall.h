@@ -22,6 +22,7 @@
 
 #include "kcomptr.h"
 #include "kjsargs.h"
+#include "pendingjscallback.h"
 
 namespace kjs {
 

@@ -10,6 +10,7 @@
 #include <orvlite/jscore.h>
 
 #include "kjsargs.h"
+#include "pendingjscallback.h"
 
 namespace kjs {
 
