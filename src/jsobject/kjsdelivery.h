@@ -9,7 +9,6 @@
 
 #include <orvlite/jscore.h>
 
-#include "kjsargs.h"
 #include "pendingjscallback.h"
 
 namespace kjs {
