@@ -174,12 +174,22 @@ void KHostPage::fireTimer(int id)
 void KHostPage::exit(double code)
 {
     const int c = std::isfinite(code) && code >= 0 && code <= 255 ? int(code) : 1;
+    endTestsEarly(QStringLiteral("host.exit(%1)").arg(c));
     end(c);
 }
 
 void KHostPage::closeView()
 {
+    endTestsEarly(QStringLiteral("host.closeView()"));
     end(Finished);
+}
+
+void KHostPage::endTestsEarly(const QString& how)
+{
+    if (!m_testMode || m_testsDone || m_ended)
+        return;
+    ++m_failed;
+    testFailed(QStringLiteral("(page)"), endedBeforeTests(how));
 }
 
 QJSValue KHostPage::control(const QString& name, const QJSValue& arguments)
@@ -205,6 +215,7 @@ void KHostPage::testFailed(const QString& name, const QString& message)
 
 void KHostPage::testsFinished(int passed, int failed)
 {
+    m_testsDone = true;
     m_passed = passed;
     m_failed = failed;
     end(failed > 0 ? 1 : 0);

@@ -64,6 +64,8 @@ public:
     Q_INVOKABLE void testsFinished(int passed, int failed);
 
 private:
+    // A test page ending itself before its tests are done: a failure, named.
+    void endTestsEarly(const QString& how);
     struct Timer
     {
         QTimer* timer = nullptr;
@@ -103,5 +105,6 @@ private:
     int m_exitCode = 0;
     int m_passed = 0;
     int m_failed = 0;
+    bool m_testsDone = false;
     std::atomic<bool> m_timedOut{false};
 };

@@ -101,7 +101,10 @@ KWebViewPage::KWebViewPage(orvlite::KWebCore& core, KWebViewHost* host, const KH
     // A quiet check the leaving document answered says nothing of the next one.
     connect(m_page->webPage(), &QWebEnginePage::loadStarted, this, [this] { m_idleTurns = 0; });
     // The page's own window.close(), or its target closed by the debugging client.
-    connect(m_page->webPage(), &QWebEnginePage::windowCloseRequested, this, [this] { end(KPageStatus::Finished); });
+    connect(m_page->webPage(), &QWebEnginePage::windowCloseRequested, this, [this] {
+        endTestsEarly(QStringLiteral("window.close()"));
+        end(KPageStatus::Finished);
+    });
     // A page asks for no icon it has not named.
     m_page->webPage()->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     m_page->setHostHandler([this](const QString& name, const QJsonArray& arguments, QString* error) {
@@ -162,10 +165,16 @@ void KWebViewPage::start(const KJSVariant& root, int timeoutSeconds)
 
     connect(m_page, &orvlite::KWebPage::sigLoaded, this, [this](bool ok) {
         m_leavesSettle = true;
-        if (!ok)
-            end(KPageStatus::LoadFailure, QStringLiteral("cannot load the page"));
-        else if (m_idleEnds)
+        if (!ok) {
+            // The page may have left for a document of no origin of its own.
+            const QUrl now = m_page->webPage()->url();
+            QString message = QStringLiteral("cannot load the page");
+            if (!now.isEmpty() && !m_page->isOwnOrigin(now))
+                message += QStringLiteral(": it left for %1").arg(now.toString());
+            end(KPageStatus::LoadFailure, message);
+        } else if (m_idleEnds) {
             m_idleCheck.start();
+        }
     });
     if (m_timeoutSeconds > 0)
         m_deadline.start(m_timeoutSeconds * 1000);
@@ -185,8 +194,11 @@ QJsonValue KWebViewPage::hostCall(const QString& name, const QJsonArray& argumen
         return QJsonValue();
     if (name == QLatin1String("exit")) {
         const double code = arguments.at(0).isUndefined() ? 0 : arguments.at(0).toDouble(-1);
-        end(std::isfinite(code) && code >= 0 && code <= 255 ? int(code) : 1);
+        const int c = std::isfinite(code) && code >= 0 && code <= 255 ? int(code) : 1;
+        endTestsEarly(QStringLiteral("host.exit(%1)").arg(c));
+        end(c);
     } else if (name == QLatin1String("closeView")) {
+        endTestsEarly(QStringLiteral("host.closeView()"));
         end(KPageStatus::Finished);
     } else if (name == QLatin1String("control")) {
         const QVariant answer = m_host->control(arguments.at(0).toString(),
@@ -196,6 +208,7 @@ QJsonValue KWebViewPage::hostCall(const QString& name, const QJsonArray& argumen
         print(stdout, QStringLiteral("FAIL %1: %2: %3")
                           .arg(QFileInfo(m_file).fileName(), arguments.at(0).toString(), arguments.at(1).toString()));
     } else if (name == QLatin1String("testsFinished")) {
+        m_testsDone = true;
         m_passed = arguments.at(0).toInt();
         m_failed += arguments.at(1).toInt();
         end(m_failed > 0 ? 1 : 0);
@@ -238,6 +251,14 @@ void KWebViewPage::screenshotTaken(int id)
     m_page->runScript(QStringLiteral("__tessivaneHost.settle(%1, %2, %3)")
                           .arg(id)
                           .arg(jsonText(result), jsonText(error.isEmpty() ? QJsonValue() : QJsonValue(error))));
+}
+
+void KWebViewPage::endTestsEarly(const QString& how)
+{
+    if (!m_testMode || m_testsDone || m_ended)
+        return;
+    ++m_failed;
+    print(stdout, QStringLiteral("FAIL %1: (page): %2").arg(QFileInfo(m_file).fileName(), KPageStatus::endedBeforeTests(how)));
 }
 
 void KWebViewPage::onConsole(int level, const QString& message, const QString& source, int line)

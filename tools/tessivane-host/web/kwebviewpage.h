@@ -39,6 +39,8 @@ protected:
 private:
     QJsonValue hostCall(const QString& name, const QJsonArray& arguments, QString* error);
     void end(int code, const QString& message = QString());
+    // A test page ending itself before its tests are done: a failure, named.
+    void endTestsEarly(const QString& how);
     void onUncaught(const QString& message);
     void onConsole(int level, const QString& message, const QString& source, int line);
     void onTimeout();
@@ -81,4 +83,5 @@ private:
     int m_exitCode = 0;
     int m_passed = 0;
     int m_failed = 0;
+    bool m_testsDone = false;
 };

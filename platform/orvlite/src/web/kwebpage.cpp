@@ -108,7 +108,9 @@ KWebPage::KWebPage(KWebCore* core, qint32 pageId, const QString& viewId, QWebEng
             return;
         }
         m_loading = false;
-        emit sigLoaded(ok);
+        // A document of no origin of the page's (about:blank, which no navigation check
+        // sees) is none of its own.
+        emit sigLoaded(ok && isOwnOrigin(m_webPage->url()));
     });
     // The page saves no files: a navigation to one keeps the document, as a browser does.
     connect(profile, &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadItem* download) {
