@@ -22,7 +22,8 @@ enum class Data {
     Text,           // a non-empty text, sent as it is
     Object,         // a JSON object, sent as a JSON object
     ObjectText,     // a JSON object, sent as its compact JSON text
-    OptionalObject, // a JSON object or none (then "source" and "ext" are not read), sent as a JSON object
+    OptionalObject, // a JSON object or none (dataRequired false: then "source" and "ext" are not read), sent
+                    // as a JSON object
     JsonText,       // a non-empty JSON text, sent as the JSON object it holds
 };
 

@@ -33,6 +33,9 @@ constexpr ipcmethods::Row kRequestProbe[] = {
 constexpr ipcmethods::Row kCenterProbe[] = {
     {"CopilotIpcClientInstructionCenter", "instructionProbe", "instructionProbe", "instruction_center", Data::Object,
      Ext::Object, "VIraduzuIpcClientInstructionCenterApiHandle"},
+    // "data" as JSON text, sent as the object it holds.
+    {"CopilotIpcClientInstructionCenter", "instructionProbeText", "instructionProbeText", "instruction_center",
+     Data::JsonText, Ext::Object, "VIraduzuIpcClientInstructionCenterApiHandle"},
 };
 
 template <class Handle, const auto& Rows>
@@ -90,6 +93,11 @@ TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
          {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QString()},
           {QStringLiteral("ext"), QJsonObject{{QStringLiteral("k"), QStringLiteral("v")},
                                               {QStringLiteral("api_header"), header}}}}},
+        {new KJObjProbeFamily<VIraduzuIpcClientInstructionCenterApiHandle, kCenterProbe>, kCenterProbe[1],
+         {{QStringLiteral("data"), QStringLiteral("{\"q\":1}")}, {QStringLiteral("source"), QStringLiteral("s")}},
+         sornavel::ChannelKind::InstructionCenter, QStringLiteral("instructionProbeText"),
+         {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QStringLiteral("s")},
+          {QStringLiteral("ext"), QJsonObject{{QStringLiteral("api_header"), header}}}}},
     };
     int id = 0;
     for (const Case& c : cases) {
