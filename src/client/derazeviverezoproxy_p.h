@@ -1,24 +1,15 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 #include "kcopilotchannelholder.h"
 
 // Session channel of a proxy, obtained on first use.
-class DErazeviVerezoProxyPrivate
+class DErazeviVerezoProxyPrivate : public KCopilotChannelHolder<ICopilotSessionChannel>
 {
 public:
     DErazeviVerezoProxyPrivate();
 
-    ICopilotSessionChannel* channel();
-    // Logs "%1 copilotchannel nullptr" and answers "" without a channel.
-    QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
-                      const QString& slot);
-    // A "copilotIpcCall" carrying the record {method, params}.
-    QString sendRecord(const QString& method, const QVariantMap& params, QObject* receiver, const QString& slot);
+    // Reports the missing channel or chat session and answers "" without one.
     QString getChatSessionId();
-
-private:
-    KCopilotChannelHolder<ICopilotSessionChannel> m_channel;
 };

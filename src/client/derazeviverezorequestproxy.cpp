@@ -4,44 +4,39 @@
 
 // --- DErazeviVerezoRequestProxyPrivate ----------------------------------------------
 
+namespace {
+
+// A synchronous query of the request channel.
+template <class Query>
+QVariantMap ask(DErazeviVerezoRequestProxyPrivate& d, const char* operation, bool* available, Query query)
+{
+    ICopilotRequestChannel* request = d.get();
+    if (available)
+        *available = request != nullptr;
+    if (!request) {
+        d.reportMissing(operation);
+        return QVariantMap();
+    }
+    return query(request);
+}
+
+} // namespace
+
 DErazeviVerezoRequestProxyPrivate::DErazeviVerezoRequestProxyPrivate()
-    : m_channel(&DErazeviVerezoModule::createRequestChannel)
+    : KCopilotChannelHolder(&DErazeviVerezoModule::createRequestChannel, "DErazeviVerezoRequestProxyPrivate")
 {
-}
-
-ICopilotRequestChannel* DErazeviVerezoRequestProxyPrivate::channel()
-{
-    return m_channel.get();
-}
-
-QString DErazeviVerezoRequestProxyPrivate::asyncCall(const QString& member, const QGenericArgument& argument,
-                                                     QObject* receiver, const QString& slot)
-{
-    return m_channel.asyncCall("DErazeviVerezoRequestProxyPrivate::asyncCall", member, argument, receiver, slot);
 }
 
 QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig(bool* available)
 {
-    ICopilotRequestChannel* request = channel();
-    if (available)
-        *available = request != nullptr;
-    if (!request) {
-        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotCommonConfig"));
-        return QVariantMap();
-    }
-    return request->getCopilotCommonConfig();
+    return ask(*this, "getCopilotCommonConfig", available,
+               [](ICopilotRequestChannel* request) { return request->getCopilotCommonConfig(); });
 }
 
 QVariantMap DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig(const QVariantMap& scene, bool* available)
 {
-    ICopilotRequestChannel* request = channel();
-    if (available)
-        *available = request != nullptr;
-    if (!request) {
-        logNoCopilotChannel(QStringLiteral("DErazeviVerezoRequestProxyPrivate::getCopilotSceneConfig"));
-        return QVariantMap();
-    }
-    return request->getCopilotSceneConfig(scene);
+    return ask(*this, "getCopilotSceneConfig", available,
+               [&scene](ICopilotRequestChannel* request) { return request->getCopilotSceneConfig(scene); });
 }
 
 // --- DErazeviVerezoRequestProxy -----------------------------------------------------
@@ -56,9 +51,7 @@ DErazeviVerezoRequestProxy::~DErazeviVerezoRequestProxy() = default;
 QString DErazeviVerezoRequestProxy::send(const QString& method, const QString& data, QObject* receiver,
                                          const QString& slot, const QString& source, const QJsonObject& ext)
 {
-    const mirelo::VIraduzuIpcArg arg{method, ipcmethod::requestParams(data, source, ext)};
-    return d->asyncCall(ipcmethod::kCopilotIpcCall, QGenericArgument(ipcmethod::kIpcArgTypeName, &arg), receiver,
-                        slot);
+    return d->sendRecord(method, ipcmethod::requestParams(data, source, ext), receiver, slot);
 }
 
 QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig(bool* available)

@@ -5,18 +5,13 @@
 #include "kcopilotchannelholder.h"
 
 // Request channel of a request proxy, obtained on first use.
-class DErazeviVerezoRequestProxyPrivate
+class DErazeviVerezoRequestProxyPrivate : public KCopilotChannelHolder<ICopilotRequestChannel>
 {
 public:
     DErazeviVerezoRequestProxyPrivate();
 
-    ICopilotRequestChannel* channel();
-    // Logs "%1 copilotchannel nullptr" and answers "" without a channel.
-    QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
-                      const QString& slot);
+    // *available (when given) tells whether a channel answered; without one the missing
+    // channel is reported and the map is empty.
     QVariantMap getCopilotCommonConfig(bool* available);
     QVariantMap getCopilotSceneConfig(const QVariantMap& scene, bool* available);
-
-private:
-    KCopilotChannelHolder<ICopilotRequestChannel> m_channel;
 };

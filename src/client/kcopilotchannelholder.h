@@ -8,23 +8,24 @@
 #include "host/kailog.h"
 
 #include "derazeviverezomodule.h"
-
-// "%1 copilotchannel nullptr" under the private parts' tag.
-inline void logNoCopilotChannel(const QString& function)
-{
-    ailog::infoUnder(L"DErazeviVerezoProxyPrivate", QStringLiteral("%1 copilotchannel nullptr").arg(function));
-}
+#include "ipcmethodnames.h"
 
 // The one channel of a proxy: asked for on first use together with the module that
 // makes it, never asked for again (a library that failed to load stays unreachable for
-// the proxy's whole life), handed back to that module when the holder goes.
+// the proxy's whole life), handed back to that module when the holder goes. The private
+// parts of the session and request proxies are holders that report a missing channel,
+// "<private part>::<operation> copilotchannel nullptr" under the tag
+// "DErazeviVerezoProxyPrivate"; the other proxies' holders fail silently.
 template <class Channel>
 class KCopilotChannelHolder
 {
 public:
     using Factory = Channel* (DErazeviVerezoModule::*)();
 
-    explicit KCopilotChannelHolder(Factory factory) : m_factory(factory) {}
+    explicit KCopilotChannelHolder(Factory factory, const char* privateName = nullptr)
+        : m_factory(factory), m_privateName(privateName)
+    {
+    }
     ~KCopilotChannelHolder()
     {
         if (!m_module)
@@ -47,17 +48,32 @@ public:
         return m_channel;
     }
 
-    // The channel's asyncCall; without a channel "", and the private part's line
-    // "<function> copilotchannel nullptr".
-    QString asyncCall(const char* function, const QString& member, const QGenericArgument& argument,
-                      QObject* receiver, const QString& slot)
+    // The channel's asyncCall; without a channel "" (and the missing channel reported).
+    QString asyncCall(const QString& member, const QGenericArgument& argument, QObject* receiver,
+                      const QString& slot)
     {
         Channel* channel = get();
         if (!channel) {
-            logNoCopilotChannel(QLatin1String(function));
+            reportMissing("asyncCall");
             return QString();
         }
         return channel->asyncCall(member, argument, receiver, slot);
+    }
+
+    // A "copilotIpcCall" carrying the record {method, params}.
+    QString sendRecord(const QString& method, const QVariantMap& params, QObject* receiver, const QString& slot)
+    {
+        const mirelo::VIraduzuIpcArg arg{method, params};
+        return asyncCall(ipcmethod::kCopilotIpcCall, QGenericArgument(ipcmethod::kIpcArgTypeName, &arg), receiver,
+                         slot);
+    }
+
+    void reportMissing(const char* operation) const
+    {
+        if (m_privateName)
+            ailog::infoUnder(L"DErazeviVerezoProxyPrivate", QStringLiteral("%1::%2 copilotchannel nullptr")
+                                                                 .arg(QLatin1String(m_privateName),
+                                                                      QLatin1String(operation)));
     }
 
 private:
@@ -65,4 +81,5 @@ private:
     std::unique_ptr<DErazeviVerezoModule> m_module;
     Channel* m_channel = nullptr;
     Factory m_factory;
+    const char* m_privateName;
 };
