@@ -269,3 +269,18 @@ test("promises and timers work with module callbacks", function () {
         return new Promise(function (resolve) { setTimeout(resolve, 5); });
     });
 });
+
+test("a host control refuses a cyclic or too deeply nested argument, and the host goes on", function (done) {
+    var cyclic = {name: "loop"};
+    cyclic.self = cyclic;
+    var deep = {};
+    for (var i = 0; i < 100000; ++i)
+        deep = {next: deep};
+    [cyclic, deep].forEach(function (data) {
+        assert.throws(function () { host.copilotService.load({methods: {get_guide_content: [{data: data}]}}); });
+    });
+    CopilotIpcClient.getGuideContent({data: "after"}, function (ok, message, data) {
+        assert.equal(data.data.params.data, "after", "the service's own answer, unchanged");
+        done();
+    });
+});

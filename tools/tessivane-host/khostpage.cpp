@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QJSValueIterator>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 #include <hostapp/kpendinganswers.h>
@@ -192,9 +194,56 @@ void KHostPage::endTestsEarly(const QString& how)
     testFailed(QStringLiteral("(page)"), endedBeforeTests(how));
 }
 
+namespace {
+
+// Why the engine cannot read a page's value as a variant (empty: it can): its reading knows
+// no bound, so a cycle or a value nested deeper than the stack holds would overflow it.
+QString unreadableArguments(const QJSValue& value)
+{
+    constexpr int maxDepth = 1000;
+    constexpr int maxContainers = 1000000; // shared parts are read once per place they are in
+    int containers = 0;
+    QVector<QJSValue> ancestors;
+    QString why;
+    const std::function<void(const QJSValue&)> visit = [&](const QJSValue& v) {
+        if (!why.isEmpty() || !v.isObject() || v.isCallable() || v.isDate() || v.isRegExp() || v.isQObject())
+            return;
+        for (const QJSValue& a : qAsConst(ancestors)) {
+            if (a.strictlyEquals(v)) {
+                why = QStringLiteral("the arguments hold a cycle");
+                return;
+            }
+        }
+        if (ancestors.size() >= maxDepth || ++containers > maxContainers) {
+            why = ancestors.size() >= maxDepth ? QStringLiteral("the arguments are nested deeper than %1 levels").arg(maxDepth)
+                                               : QStringLiteral("the arguments hold more than %1 objects").arg(maxContainers);
+            return;
+        }
+        ancestors.append(v);
+        if (v.isArray()) {
+            const quint32 length = v.property(QStringLiteral("length")).toUInt();
+            for (quint32 i = 0; i < length && why.isEmpty(); ++i)
+                visit(v.property(i));
+        } else {
+            QJSValueIterator it(v);
+            while (why.isEmpty() && it.next())
+                visit(it.value());
+        }
+        ancestors.removeLast();
+    };
+    visit(value);
+    return why;
+}
+
+} // namespace
+
 QJSValue KHostPage::control(const QString& name, const QJSValue& arguments)
 {
-    QString error;
+    QString error = unreadableArguments(arguments);
+    if (!error.isEmpty()) {
+        m_page->engine()->throwError(QStringLiteral("%1: %2").arg(name, error));
+        return QJSValue();
+    }
     const QVariant answer = m_program->scenario().control(name, arguments.toVariant().toList(), &error);
     if (!error.isEmpty()) {
         m_page->engine()->throwError(error);

@@ -21,6 +21,23 @@
             return unit.length === 2 ? unit : "\\u" + unit.charCodeAt(0).toString(16);
         });
     }
+    // Whether a value's objects reach deeper than that, each object looked at once (module
+    // objects are told, not read).
+    function deeperThan(value, limit) {
+        var seen = new Set(), stack = [[value, 0]];
+        while (stack.length) {
+            var top = stack.pop(), v = top[0];
+            if (typeof v !== "object" || v === null || seen.has(v) || isModuleObject(v))
+                continue;
+            if (top[1] >= limit)
+                return true;
+            seen.add(v);
+            var keys = Object.keys(v);
+            for (var i = 0; i < keys.length; ++i)
+                stack.push([v[keys[i]], top[1] + 1]);
+        }
+        return false;
+    }
     function show(value) {
         if (typeof value === "string")
             return value;
@@ -32,7 +49,12 @@
             return String(value);
         if (isModuleObject(value))
             return inspect(value);
+        // Qt 5.15's engine overflows its stack (and ends the program) on a value nested some
+        // ten thousand deep: one past a thousand levels is told as its text, as a browser
+        // tells one its stack does not hold.
         try {
+            if (deeperThan(value, 1000))
+                return String(value);
             var text = JSON.stringify(value, function (key, v) { return isModuleObject(v) ? inspect(v) : v; });
             return text === undefined ? String(value) : wellFormed(text);
         } catch (e) {
