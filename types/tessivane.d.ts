@@ -116,7 +116,7 @@ declare namespace tessivane {
      */
     interface CopilotIpcClientSession {
         create(): CopilotIpcClientSession;
-        /** Sets no result (undefined); afterwards the methods answer "sessionProxy is null". */
+        /** Sets no result (undefined); afterwards the methods answer "sessionProxy is null", and no callback of the session's requests is called again (also for answers already queued to the page). */
         destroy(): undefined;
         /** Sends the IPC method the page names in "action" (channel session); its answers end with msg_finished true or an error_code. */
         ipcAsyncCall: Send<GenericCallArg<JsonObject>>;
@@ -261,11 +261,11 @@ declare namespace tessivane {
     /**
      * A copilot instance, made by createCopilot. From destroy on every method of the
      * instance and of its chat session throws "empty inner" and nothing more is sent for
-     * them. On Qt's engine no callback or listener of theirs is called again. In a web view
-     * (and with --interleave), as in the real host, host work and answers may run between
-     * two of the page's calls (see the turns at the top of this file): a reply the module
-     * had already queued to the page before the destroy still reaches its callback after
-     * it. An argument that must be an object and is not throws "empty json obj".
+     * them; no callback or listener of theirs is called again, not even for answers already
+     * on their way (in a web view, as in the real host, host work and answers may run between
+     * two of the page's calls: see the turns at the top of this file; a reply already queued
+     * to the page when it calls destroy is dropped there). An argument that must be an
+     * object and is not throws "empty json obj".
      */
     interface Copilot {
         /** The instance's one chat session; a second call answers {success: false, message} instead. */

@@ -83,6 +83,17 @@ void KChatSessionEventHandle::dropListenersWith(KChatSessionHandle* handle)
         for (const QString& key : keys)
             m_listeners.remove(key);
     });
+    // Its copilot ended: the listeners' calls already queued to the page do not run either.
+    disconnect(handle, &KChatSessionHandle::sigDetachedFromPage, this, nullptr);
+    connect(handle, &KChatSessionHandle::sigDetachedFromPage, this, [this, keys] {
+        for (const QString& key : keys) {
+            const auto listener = m_listeners.find(key);
+            if (listener != m_listeners.end()) {
+                listener->revoke();
+                m_listeners.erase(listener);
+            }
+        }
+    });
 }
 
 void KChatSessionEventHandle::onChatSessionEstablisted(const QVariantMap& result)

@@ -39,7 +39,8 @@ public slots:
 private:
     void deliver(const char* slotName, const QString& eventName, const QVariantMap& result);
     // Drops the handle's listeners when it goes: their keys name its chat session key,
-    // which no later handle has, so they could never fire again.
+    // which no later handle has, so they could never fire again. Revokes them when its
+    // copilot ends (sigDetachedFromPage).
     void dropListenersWith(KChatSessionHandle* handle);
 
     IJSFunctionCaller* m_jsFunctionService = nullptr;

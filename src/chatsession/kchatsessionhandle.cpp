@@ -123,6 +123,7 @@ void KChatSessionHandle::detachFromPage()
 {
     m_detached = true;
     m_requests.close();
+    emit sigDetachedFromPage();
 }
 
 int KChatSessionHandle::request(const ipcmethods::Row& row, kjs::Call& call)

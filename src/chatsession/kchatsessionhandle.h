@@ -40,7 +40,8 @@ public:
     void closeForGoneView();
     // The copilot ended (the page destroyed it or its web view went): the page hears no
     // more of this session. The messages' callbacks are released and later answers
-    // dropped; establishment and close outcomes are no longer signalled.
+    // dropped; establishment and close outcomes are no longer signalled, and
+    // sigDetachedFromPage has the listeners revoked.
     void detachFromPage();
     // Empty without a live proxy.
     QString chatSessionId();
@@ -48,6 +49,7 @@ public:
 signals:
     void sigChatSessionEstablisted(const QVariantMap& result);
     void sigChatSessionClosed(const QVariantMap& result);
+    void sigDetachedFromPage();
 
 public slots:
     void onEstablishChatSessionResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);

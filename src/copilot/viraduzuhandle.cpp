@@ -130,10 +130,13 @@ void VIraduzuHandle::onWebviewDestory()
 void VIraduzuHandle::detachFromPage()
 {
     m_detached = true;
+    // Revoked, not only let go: their answers already queued to the page do not run either.
+    for (PendingJsCallBack& bubble : m_triggerBubbleJsCbs)
+        bubble.revoke();
     m_triggerBubbleJsCbs.clear();
     for (PendingJsCallBack* stored : {&m_eventNotifyJsCb, &m_replyQuestionJsCb, &m_sceneNotifyJsCb,
                                       &m_getSessMsgHistoryJsCb, &m_quoteNotifyJsCb})
-        *stored = PendingJsCallBack();
+        stored->revoke();
     m_getUserSessListJsCb.close();
     m_reportSessMsgHistoryJsCb.close();
     if (m_chatSessionHandle)

@@ -9,6 +9,8 @@
 #include "host/kailog.h"
 #include "jsobject/kjsdelivery.h"
 
+#include <algorithm>
+
 namespace ipccore {
 
 namespace {
@@ -191,20 +193,28 @@ void RequestCore::forget(const QString& taskId)
 void RequestCore::close()
 {
     m_closed = true;
+    for (PendingJsCallBack& waiting : m_waiting)
+        waiting.revoke();
     m_waiting.clear();
     m_owners.clear();
+    revokeAnswered(QString(), true);
 }
 
 void RequestCore::dropOwnedBy(const QString& owner)
 {
     for (auto it = m_owners.begin(); it != m_owners.end();) {
         if (it.value() == owner) {
-            m_waiting.remove(it.key());
+            const auto waiting = m_waiting.find(it.key());
+            if (waiting != m_waiting.end()) {
+                waiting->revoke();
+                m_waiting.erase(waiting);
+            }
             it = m_owners.erase(it);
         } else {
             ++it;
         }
     }
+    revokeAnswered(owner, false);
 }
 
 mirelo::VIraduzuIpcArg RequestInput::record(const ipcmethods::Row& row) const
@@ -237,6 +247,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
         write(w.func, {before, ailog::json(result.values), after});
     };
     log(&ailog::info, w.received);
+    forgetAnswered();
     if (taskId.isEmpty()) {
         log(&ailog::warning, w.noTaskId);
         return;
@@ -257,6 +268,7 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
         values.insert(QStringLiteral("message"), errorMessage);
         log(&ailog::warning, w.failed);
     }
+    const QString owner = m_owners.value(taskId);
     // A finished request goes whether or not there is a callback to call.
     if (finished) {
         if (!w.finished.isEmpty())
@@ -271,6 +283,27 @@ void RequestCore::deliver(const QString& taskId, const mirelo::VIraduzuIpcResult
                  w.taskIdInData ? copilotutils::ipcResultData(result, {{QStringLiteral("task_id"), taskId}})
                                 : copilotutils::ipcResultData(result),
                  kjs::delivery::requestAnswer);
+    // Forgotten, but its answers may wait in the core's queue to the page: kept until they
+    // ran, so that a destroy still revokes them.
+    if (finished && !m_closed && pending.hasQueuedCalls())
+        m_answered.append({owner, pending});
+}
+
+void RequestCore::forgetAnswered()
+{
+    m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
+                                    [](const Answered& a) { return !a.callback.hasQueuedCalls(); }),
+                     m_answered.end());
+}
+
+void RequestCore::revokeAnswered(const QString& owner, bool all)
+{
+    for (int i = m_answered.size() - 1; i >= 0; --i) {
+        if (all || m_answered.at(i).owner == owner) {
+            m_answered[i].callback.revoke();
+            m_answered.removeAt(i);
+        }
+    }
 }
 
 } // namespace ipccore

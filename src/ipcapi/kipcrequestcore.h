@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
+#include <QVector>
 
 #include <orvlite/jscore.h>
 #include <sornavel/sornavel.h>
@@ -121,11 +122,11 @@ public:
     // answer; a repeated task id replaces the waiting callback. False, keeping nothing,
     // for an empty task id. Once closed it keeps nothing and answers true.
     bool wait(const QString& taskId, const PendingJsCallBack& callback, const QString& owner = QString());
-    // Forgets the owner's waiting requests at once, releasing their callbacks: their
-    // answers can no longer arrive.
+    // The page destroyed the owner: its waiting requests are forgotten at once, their
+    // callbacks revoked (their answers already queued to the page do not run).
     void dropOwnedBy(const QString& owner);
     // The page destroyed the object these requests belong to: every waiting request is
-    // forgotten at once, its callback released, and nothing is kept from now on. Answers
+    // forgotten at once, its callback revoked, and nothing is kept from now on. Answers
     // still on their way are logged as unknown and dropped.
     void close();
     // One answer for the request under taskId: to its callback, as (true, "", data). A
@@ -140,6 +141,9 @@ private:
     int readAndSend(const RequestPolicy& policy, const ipcmethods::Row* row, const QString& func, RequestInput input,
                     const SendFunction& send, kjs::Call& call, const QString& owner);
     void forget(const QString& taskId);
+    // Finished requests' callbacks whose answers the core still holds queued to the page.
+    void forgetAnswered();
+    void revokeAnswered(const QString& owner, bool all);
 
     AnswerWording m_wording;
     bool m_linesShowResult = false;
@@ -147,6 +151,14 @@ private:
     // The owner of each waiting request that has one, by task id: most have none, so the
     // entries do not carry it.
     QHash<QString, QString> m_owners;
+    // A finished request's callback (with its owner, or none), while the core holds its
+    // last answers queued to the page (a web view's turns): a destroy revokes them too.
+    struct Answered
+    {
+        QString owner;
+        PendingJsCallBack callback;
+    };
+    QVector<Answered> m_answered;
     bool m_closed = false;
 };
 

@@ -1,6 +1,7 @@
 #include "kscenario.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibrary>
 
@@ -43,6 +44,7 @@ bool KScenario::load(const QString& file, QString* error)
     if (!readObject(QStringLiteral(":/tessivane-host/defaultscenario.json"), &scenario, error))
         return false;
     if (!file.isEmpty()) {
+        m_folder = QFileInfo(file).absolutePath();
         QJsonObject changes;
         if (!readObject(file, &changes, error))
             return false;
@@ -114,6 +116,8 @@ QVariant KScenario::control(const QString& name, const QVariantList& arguments, 
 bool KScenario::apply(const QJsonObject& scenario, QString* error)
 {
     m_scenario = scenario;
+    if (!setUpAddonRoot(scenario.value(QStringLiteral("addon_root")), error))
+        return false;
     setUpViews();
     setUpCopilotManager(scenario.value(QStringLiteral("copilot_manager")));
     setUpEnergy(scenario);

@@ -73,9 +73,13 @@ private:
     void setUpCopilotManager(const QJsonValue& section);
     void setUpEnergy(const QJsonObject& scenario);
     void setUpPlugins(const QJsonObject& scenario);
+    // "addon_root": where the host's library registry finds the add-ons, relative to the
+    // scenario file's folder; false (with the reason) when it names no folder.
+    bool setUpAddonRoot(const QJsonValue& root, QString* error);
     bool setUpCopilotService(const QJsonValue& section, QString* error);
 
     QJsonObject m_scenario;
+    QString m_folder; // the scenario file's, against which its relative paths are read
     QStringList m_scriptedByFile;
     QMap<QString, Control> m_controls;
     std::unique_ptr<KCefViewManager> m_views;

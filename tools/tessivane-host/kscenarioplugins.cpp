@@ -1,6 +1,8 @@
 #include "kscenario.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
 #include <QLibrary>
@@ -32,7 +34,24 @@ KSchema::Members KScenario::pluginsSection()
                                            {QStringLiteral("widget"), with("isCertificationFinish")},
                                            {QStringLiteral("vanish_after_ms"), KSchema::integer()}});
     return {{QStringLiteral("plugins"), KSchema::mapOf(KSchema::mapOf(KSchema::any()))},
-            {QStringLiteral("mardenvox"), entry}};
+            {QStringLiteral("mardenvox"), entry},
+            {QStringLiteral("addon_root"), KSchema::string()}};
+}
+
+bool KScenario::setUpAddonRoot(const QJsonValue& root, QString* error)
+{
+    if (!root.isString())
+        return true;
+    // Another installation's add-ons (a copilot client library that lacks an export):
+    // the module loads them from there as from the program's own folder.
+    const QString folder = QDir(m_folder.isEmpty() ? QDir::currentPath() : m_folder).absoluteFilePath(root.toString());
+    if (!QFileInfo(folder).isDir()) {
+        *error = QStringLiteral("addon_root: no folder %1").arg(folder);
+        return false;
+    }
+    if (KLibraries* libraries = KLibraries::getInstance())
+        libraries->setAddonRoot(folder);
+    return true;
 }
 
 void KScenario::setUpPlugins(const QJsonObject& scenario)

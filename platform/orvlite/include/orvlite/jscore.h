@@ -44,6 +44,25 @@ protected:
     ~IJSFunctionCaller() = default;
 };
 
+// {319FC3E8-66A8-44BD-A363-82D06C3474E6}: what a page function the core handed over (a
+// function argument's VT_UNKNOWN) may also answer, where the core queues callFunction's
+// calls to the page instead of running them at once. queuedCalls counts the calls of this
+// function that are queued and have not run; cancelQueuedCalls drops them: its owner is
+// gone (the page destroyed the object), so nothing of it may reach the page any more, not
+// even an answer already on its way. Releasing the function alone does not: a queued call
+// of a callback the page replaced still runs. A core that runs every call at once need not
+// answer it.
+inline constexpr IID IID_IJSPageFunction = {0x319FC3E8, 0x66A8, 0x44BD, {0xA3, 0x63, 0x82, 0xD0, 0x6C, 0x34, 0x74, 0xE6}};
+
+struct IJSPageFunction : public IUnknown
+{
+    virtual int STDMETHODCALLTYPE queuedCalls() = 0;
+    virtual void STDMETHODCALLTYPE cancelQueuedCalls() = 0;
+
+protected:
+    ~IJSPageFunction() = default;
+};
+
 struct IJSClassIdFactory
 {
     virtual int newClassId(int first, int second) = 0;

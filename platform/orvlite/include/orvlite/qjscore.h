@@ -143,8 +143,12 @@ private:
     void leaveModuleCall() { --m_moduleDepth; }
     // The module calls a page function: now, or queued while the host's work runs
     // between the page's calls. Answers whether it threw (a queued call does not).
-    bool invokeFromModule(const QJSValue& function, const KJSVariantList& arguments);
+    bool invokeFromModule(const KQjsFunction* holder, const QJSValue& function, const KJSVariantList& arguments);
     void runQueued();
+    // The queued calls of the function that has this serial: how many; they go (its owner
+    // is gone).
+    int queuedCalls(quint64 serial) const;
+    void cancelQueued(quint64 serial);
     void dropFunction(KQjsFunction* function);
     // A page object is gone while the engine runs: its object's reference goes from the
     // event loop (or with the page), not from inside the collector.
@@ -169,7 +173,14 @@ private:
     bool m_interleaved = false;
     bool m_hostWorkRunning = false;
     int m_moduleDepth = 0;
-    QVector<QPair<QJSValue, KJSVariantList>> m_queued;
+    struct QueuedCall
+    {
+        quint64 serial; // the holder's (KQjsFunction::serial)
+        QJSValue function;
+        KJSVariantList arguments;
+    };
+    QVector<QueuedCall> m_queued;
+    quint64 m_nextFunctionSerial = 1;
     // A timer, not a queued call: the host's work run between calls must not run these.
     QTimer* m_queuedTimer = nullptr;
 };

@@ -13,8 +13,10 @@
 // and requests cannot pass for it. A property of a process-wide object whose value is a
 // process-wide object is read from the host once per document. Page functions stay in
 // the page, in a table by id; the module's calls of them run in order, inside the answer when the page is waiting in a
-// call of its own, else through runJavaScript. Module objects cross as handles, released
-// when the page drops them or when the page ends.
+// call of its own, else through runJavaScript. A function whose queued calls the module
+// cancels (IJSPageFunction: its owner is gone) leaves the table as the answer of the page's
+// call arrives, so its calls queued before it find nothing to run. Module objects cross
+// as handles, released when the page drops them or when the page ends.
 
 #include <QHash>
 #include <QJsonArray>
@@ -158,6 +160,10 @@ private:
     // false when its document is gone (as for a closed page).
     bool invoke(const KWebFunction* function, const KJSVariantList& arguments);
     void functionReleased(quint64 functionId, quint32 document);
+    // The function's calls queued to the page and not yet run: how many; dropped (its
+    // owner is gone).
+    int queuedCalls(quint64 functionId, quint32 document) const;
+    void cancelCalls(quint64 functionId, quint32 document);
     quint32 document() const { return m_document; }
     void flushDrops();
     void installScripts();
@@ -202,7 +208,11 @@ private:
     // The call the page is waiting in, with the invocations its answer carries.
     bool m_inCall = false;
     QJsonArray m_callInvocations;
+    // Functions whose queued calls the page drops as the answer arrives, before running any.
+    QJsonArray m_callCancels;
     int m_queuedInvocations = 0;
+    // The same by document and function id (a document numbers its functions from 1).
+    QHash<QPair<quint32, quint64>, int> m_queuedByFunction;
     bool m_loading = false;
     quint32 m_loadsStarted = 0; // tells a failed load's check from a later load
     bool m_closing = false;

@@ -194,7 +194,19 @@ void KQjsObjectBridge::set(int id, const QV4::Value& value)
 
 bool KQjsFunction::answers(REFIID riid) const
 {
-    return riid == IID_KQjsFunction;
+    return riid == IID_KQjsFunction || riid == IID_IJSPageFunction;
+}
+
+int KQjsFunction::queuedCalls()
+{
+    KQjsPage* owner = page();
+    return owner ? owner->queuedCalls(m_serial) : 0;
+}
+
+void KQjsFunction::cancelQueuedCalls()
+{
+    if (KQjsPage* owner = page())
+        owner->cancelQueued(m_serial);
 }
 
 KQjsPage* KQjsFunction::page() const

@@ -70,18 +70,26 @@ private:
 // list of its live holders, which it empties when it goes, so a holder that outlives the
 // page keeps nothing of the engine. One allocation per held function, of the smallest
 // size: the function's engine names its page, so the holder keeps no pointer to it.
-class KQjsFunction : public oleauto::KComObject<IUnknown>
+class KQjsFunction : public oleauto::KComObject<IJSPageFunction>
 {
 public:
-    KQjsFunction(const QJSValue& function, int slot) : m_slot(slot), m_function(function) {}
+    KQjsFunction(const QJSValue& function, int slot, quint64 serial)
+        : m_slot(slot), m_function(function), m_serial(serial)
+    {
+    }
 
     // The page, or null once it is gone.
     KQjsPage* page() const;
     // The function, or undefined once its page is gone.
     const QJSValue& function() const { return m_function; }
+    // Its number in its page, never reused: what a queued call of it is known by.
+    quint64 serial() const { return m_serial; }
 
     // The holder behind a value, or null (no reference added).
     static KQjsFunction* of(const VARIANT& value);
+
+    int STDMETHODCALLTYPE queuedCalls() override;
+    void STDMETHODCALLTYPE cancelQueuedCalls() override;
 
 protected:
     bool answers(REFIID riid) const override;
@@ -93,6 +101,7 @@ private:
 
     int m_slot; // place in the page's list (first: it fits beside the reference count)
     QJSValue m_function;
+    quint64 m_serial;
 };
 
 } // namespace orvlite

@@ -42,7 +42,7 @@ int KQjsCore::callFunction(const JSCallContext* context, const KJSVariant& funct
         return 1;
     if (KJSPageTrace* trace = pageTrace())
         trace->functionRun("callback", arguments);
-    return owner->invokeFromModule(callable, arguments) ? 1 : 0;
+    return owner->invokeFromModule(holder, callable, arguments) ? 1 : 0;
 }
 
 int KQjsCore::newClassId(int, int)

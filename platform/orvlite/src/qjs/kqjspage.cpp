@@ -4,6 +4,8 @@
 #include <QJSEngine>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <private/qjsvalue_p.h>
 #include <private/qv4errorobject_p.h>
 #include <private/qv4jscall_p.h>
@@ -78,14 +80,15 @@ void KQjsPage::enterModuleCall()
     ++m_moduleDepth;
 }
 
-bool KQjsPage::invokeFromModule(const QJSValue& function, const KJSVariantList& arguments)
+bool KQjsPage::invokeFromModule(const KQjsFunction* holder, const QJSValue& function,
+                                const KJSVariantList& arguments)
 {
     // Behind those already queued, so the page sees the module's calls in their order;
     // inside a module call of the page's (a call back the module makes right away) at once.
     const bool queue = m_hostWorkRunning || (!m_queued.isEmpty() && m_moduleDepth == 0);
     if (!queue)
         return callWithModuleValues(function, arguments);
-    m_queued.append({function, arguments});
+    m_queued.append({holder->serial(), function, arguments});
     if (!m_queuedTimer) {
         m_queuedTimer = new QTimer(this);
         m_queuedTimer->setSingleShot(true);
@@ -100,10 +103,23 @@ bool KQjsPage::invokeFromModule(const QJSValue& function, const KJSVariantList& 
 void KQjsPage::runQueued()
 {
     while (!m_queued.isEmpty() && !m_closing) {
-        const QPair<QJSValue, KJSVariantList> call = m_queued.takeFirst();
-        callWithModuleValues(call.first, call.second);
+        const QueuedCall call = m_queued.takeFirst();
+        callWithModuleValues(call.function, call.arguments);
     }
     m_queued.clear();
+}
+
+int KQjsPage::queuedCalls(quint64 serial) const
+{
+    return int(std::count_if(m_queued.begin(), m_queued.end(),
+                             [serial](const QueuedCall& call) { return call.serial == serial; }));
+}
+
+void KQjsPage::cancelQueued(quint64 serial)
+{
+    m_queued.erase(std::remove_if(m_queued.begin(), m_queued.end(),
+                                  [serial](const QueuedCall& call) { return call.serial == serial; }),
+                   m_queued.end());
 }
 
 void KQjsPage::close()
@@ -403,7 +419,7 @@ void KQjsPage::exposeMembers(const QJSValue& object, const QStringList& names)
 
 KJSVariant KQjsPage::holdFunction(const QJSValue& function)
 {
-    auto* holder = new KQjsFunction(function, m_functions.size());
+    auto* holder = new KQjsFunction(function, m_functions.size(), m_nextFunctionSerial++);
     m_functions.append(holder);
     KJSVariant value = KJSVariant::adoptUnknown(holder);
     return value;

@@ -15,6 +15,17 @@ KWebFunction::~KWebFunction()
         m_page->functionReleased(m_id, m_document);
 }
 
+int KWebFunction::queuedCalls()
+{
+    return m_page ? m_page->queuedCalls(m_id, m_document) : 0;
+}
+
+void KWebFunction::cancelQueuedCalls()
+{
+    if (m_page)
+        m_page->cancelCalls(m_id, m_document);
+}
+
 KWebFunction* KWebFunction::of(const VARIANT& value)
 {
     return static_cast<KWebFunction*>(interfaceOf(value, IID_KWebFunction));

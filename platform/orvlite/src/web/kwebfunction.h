@@ -12,8 +12,9 @@ inline constexpr IID IID_KWebFunction = {0x6D2A41E7, 0x0B93, 0x4C58, {0xA1, 0xF4
 
 // A page function as the module holds it: its id in the page's table and the page's
 // key of the function itself (the same function passed twice has one key). The function
-// stays in the page; the last release tells the page to drop it.
-class KWebFunction : public oleauto::KComObject<IUnknown>
+// stays in the page; the last release tells the page to drop it, after its calls already
+// queued (cancelQueuedCalls drops those too).
+class KWebFunction : public oleauto::KComObject<IJSPageFunction>
 {
 public:
     KWebFunction(KWebPage* page, quint64 id, quint64 key);
@@ -32,8 +33,11 @@ public:
     // The holder behind a value, or null (no reference added).
     static KWebFunction* of(const VARIANT& value);
 
+    int STDMETHODCALLTYPE queuedCalls() override;
+    void STDMETHODCALLTYPE cancelQueuedCalls() override;
+
 protected:
-    bool answers(REFIID riid) const override { return riid == IID_KWebFunction; }
+    bool answers(REFIID riid) const override { return riid == IID_KWebFunction || riid == IID_IJSPageFunction; }
 
 private:
     ~KWebFunction() override;

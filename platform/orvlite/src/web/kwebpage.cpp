@@ -460,9 +460,12 @@ QByteArray KWebPage::answerCall(const QJsonObject& call)
             reply.insert(QStringLiteral("v"), KWebValues::toWire(this, result));
     }
     m_inCall = false;
+    if (!m_callCancels.isEmpty() && !m_closing)
+        reply.insert(QStringLiteral("x"), m_callCancels);
     if (!m_callInvocations.isEmpty() && !m_closing)
         reply.insert(QStringLiteral("c"), m_callInvocations);
     m_callInvocations = QJsonArray();
+    m_callCancels = QJsonArray();
     return compact(reply);
 }
 
@@ -497,14 +500,20 @@ bool KWebPage::invoke(const KWebFunction* function, const KJSVariantList& argume
     // Counted until the page has run it: what the function does (send the next request)
     // is still owed to the page until then.
     ++m_queuedInvocations;
+    const QPair<quint32, quint64> queuedKey(m_document, functionId);
+    ++m_queuedByFunction[queuedKey];
     QPointer<KWebPage> self(this);
     m_webPage->runJavaScript(QStringLiteral("__tessivane.invoke(%1,%2,%3)")
                                  .arg(m_document)
                                  .arg(functionId)
                                  .arg(QString::fromUtf8(text)),
-                             [self](const QVariant&) {
-                                 if (self)
-                                     --self->m_queuedInvocations;
+                             [self, queuedKey](const QVariant&) {
+                                 if (!self)
+                                     return;
+                                 --self->m_queuedInvocations;
+                                 const auto queued = self->m_queuedByFunction.find(queuedKey);
+                                 if (queued != self->m_queuedByFunction.end() && --queued.value() <= 0)
+                                     self->m_queuedByFunction.erase(queued);
                              });
     return true;
 }
@@ -520,6 +529,31 @@ void KWebPage::functionReleased(quint64 functionId, quint32 document)
         m_dropsQueued = true;
         QTimer::singleShot(0, this, &KWebPage::flushDrops);
     }
+}
+
+int KWebPage::queuedCalls(quint64 functionId, quint32 document) const
+{
+    return m_closing || document != m_document ? 0 : m_queuedByFunction.value({document, functionId}, 0);
+}
+
+void KWebPage::cancelCalls(quint64 functionId, quint32 document)
+{
+    if (m_closing || document != m_document)
+        return;
+    if (!m_inCall) {
+        // Not asked by the page: it drops the function at its next turn, after the calls
+        // already queued to it.
+        runScript(QStringLiteral("__tessivane.drop(%1,[%2])").arg(m_document).arg(functionId));
+        return;
+    }
+    // The page waits in its call meanwhile, so none of its queued calls has run: the answer
+    // has it drop the function before it runs any of them, and the calls this answer
+    // carries for it go.
+    for (int i = m_callInvocations.size() - 1; i >= 0; --i) {
+        if (KWebValues::wireId(m_callInvocations.at(i).toArray().at(0)) == functionId)
+            m_callInvocations.removeAt(i);
+    }
+    m_callCancels.append(double(functionId));
 }
 
 void KWebPage::flushDrops()

@@ -209,9 +209,12 @@
         }
     }
 
-    // What the host answered: calls of page functions it made meanwhile run first, then
-    // the call throws the error or answers its value.
+    // What the host answered: functions whose queued calls it cancelled go (those calls,
+    // queued before the answer came, then find nothing to run); calls of page functions it
+    // made meanwhile run next, then the call throws the error or answers its value.
     function answer(reply) {
+        if (has(reply, "x"))
+            reply.x.forEach(function (id) { functions.delete(id); });
         if (has(reply, "c"))
             reply.c.forEach(function (d) { invoke(d[0], d[1]); });
         if (has(reply, "e"))
