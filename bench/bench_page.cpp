@@ -427,9 +427,9 @@ Pending standinPend()
     return Pending{pend, [] { bench::settle(nullptr); }};
 }
 
-int countInstructions(const char* spec)
+int countInstructions(const char* workload)
 {
-    QString name = QString::fromUtf8(spec);
+    QString name = QString::fromUtf8(workload);
     int count = 0;
     const int colon = name.indexOf(QLatin1Char(':'));
     if (colon >= 0) {

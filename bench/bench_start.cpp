@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,9 @@ std::string programDir()
 std::string emptyPage()
 {
     static const std::string page = [] {
-        char folder[] = "/tmp/tessivane-bench-XXXXXX";
+        // The system's folder for temporary files (TMPDIR when set).
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessivane-bench-XXXXXX").string();
+        char* folder = pattern.data();
         if (!mkdtemp(folder)) {
             std::perror("bench: mkdtemp");
             std::exit(2);

@@ -126,24 +126,11 @@ void KChatSessionHandle::detachFromPage()
     emit sigDetachedFromPage();
 }
 
-int KChatSessionHandle::chatMsgComment(kjs::Call& call)
+int KChatSessionHandle::request(const ipcmethods::Row& row, kjs::Call& call)
 {
-    return sendMessage(row("chatMsgComment"), prefixedTaskLine(), call);
-}
-
-int KChatSessionHandle::commitTask(kjs::Call& call)
-{
-    return sendMessage(row("commitTask"), plainTaskLine(), call);
-}
-
-int KChatSessionHandle::chatVyCreateMsg(kjs::Call& call)
-{
-    return sendMessage(row("chatVyCreateMsg"), plainTaskLine(), call);
-}
-
-int KChatSessionHandle::chatVyInsightMsg(kjs::Call& call)
-{
-    return sendMessage(row("chatVyInsightMsg"), plainTaskLine(), call);
+    // chatMsgComment alone writes its task id after the session's prefix.
+    const bool prefixed = &row == ipcmethods::find(ipcmethods::kChatSessionRows, "chatMsgComment");
+    return sendMessage(row, prefixed ? prefixedTaskLine() : plainTaskLine(), call);
 }
 
 const ipcmethods::Row& KChatSessionHandle::row(const char* method)

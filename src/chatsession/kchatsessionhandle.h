@@ -31,10 +31,9 @@ public:
     // The page's chat session methods (bound in KJObjChatSession's member table).
     int establishChatSession(kjs::Call& call);
     int closeChatSession(kjs::Call& call);
-    int chatMsgComment(kjs::Call& call);
-    int commitTask(kjs::Call& call);
-    int chatVyCreateMsg(kjs::Call& call);
-    int chatVyInsightMsg(kjs::Call& call);
+    // The messages: the rows of ipcmethods::kChatSessionRows after establishment and close
+    // ("data" JSON text, "source" text, answered to the page's callback).
+    int request(const ipcmethods::Row& row, kjs::Call& call);
     int getChatSessionId(kjs::Call& call);
 
     // The close of a copilot whose web view went away: nobody receives the answer.
@@ -70,7 +69,6 @@ private:
     Sent send(const ipcmethods::Row& row, const QJsonObject& data, const QString& slot, const QString& source,
               const TaskLine& taskLine, const std::optional<PendingJsCallBack>& waiting,
               QString* taskIdOut = nullptr);
-    // One of the four messages: "data" JSON text, "source" text, answered to the page's callback.
     int sendMessage(const ipcmethods::Row& row, const TaskLine& taskLine, kjs::Call& call);
     QString prefix() const;
     // Logs the answer; false (with a warning) when it is not the awaited one.

@@ -4,6 +4,7 @@
 #include "chatsession/kchatsessionhandle.h"
 #include "copilot/kjobjcopilot.h"
 #include "copilot/viraduzuhandle.h"
+#include "ipcapi/kipcmembers.h"
 #include "jsobject/kjsonvalue.h"
 
 KChatSessionHandle* KJObjChatSession::handleOf(const QString& copilotId)
@@ -40,9 +41,8 @@ KJSMemberList KJObjChatSession::members()
     using Events = KChatSessionEventHandle;
     using On = Bind<Session>;
     using OnEvents = Bind<SessionEvents>;
-    const JSParamSpec message = jsonParam(L"{data, source}");
     const JSParamSpec callback = callbackParam();
-    return {
+    const KJSMemberList own = {
         method(L"addChatSessionEstablistedListener", kAsyncMethodFlags, KJSHostObject,
                OnEvents::to<&Events::addChatSessionEstablistedListener>, {callback}),
         method(L"removeChatSessionEstablistedListener", kAsyncMethodFlags, KJSHostObject,
@@ -55,12 +55,8 @@ KJSMemberList KJObjChatSession::members()
         method(L"establishChatSession", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::establishChatSession>,
                {jsonParam(L"{platform_info}")}),
         method(L"closeChatSession", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::closeChatSession>),
-        method(L"chatMsgComment", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatMsgComment>,
-               {message, callback}),
-        method(L"commitTask", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::commitTask>, {message, callback}),
-        method(L"chatVyCreateMsg", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatVyCreateMsg>,
-               {message, callback}),
-        method(L"chatVyInsightMsg", kAsyncMethodFlags, KJSHostObject, On::to<&Handle::chatVyInsightMsg>,
-               {message, callback}),
     };
+    // The messages are the session's rows after establishment and close.
+    constexpr std::size_t messages = 2;
+    return concat({own, ipcmembers::rows<Session, Handle, ipcmethods::kChatSessionRows, messages>()});
 }

@@ -20,8 +20,8 @@ QString DErazeviVerezoBaseProxy::getChatSessionId()
     return d->getChatSessionId();
 }
 
-QString DErazeviVerezoBaseProxy::send(const QString& method, const QJsonObject& data, QObject* receiver,
-                                      const QString& slot, const QString& source, const QJsonObject& ext)
+QString DErazeviVerezoBaseProxy::sendParams(const QString& method, const QVariantMap& params, QObject* receiver,
+                                            const QString& slot)
 {
-    return d->sendRecord(method, ipcmethod::requestParams(data, source, ext), receiver, slot);
+    return d->sendRecord(method, params, receiver, slot);
 }

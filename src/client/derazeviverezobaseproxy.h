@@ -19,9 +19,8 @@ public:
     QString getChatSessionId();
 
 protected:
-    // The IPC method with its record: "data" and "ext" JSON objects, "source" text.
-    QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
-                 const QString& source, const QJsonObject& ext);
+    // The IPC method with its record's params {data, source, ext}.
+    QString sendParams(const QString& method, const QVariantMap& params, QObject* receiver, const QString& slot);
 
 private:
     std::unique_ptr<DErazeviVerezoProxyPrivate> d;

@@ -12,7 +12,13 @@ DErazeviVerezoProxy::~DErazeviVerezoProxy() = default;
 QString DErazeviVerezoProxy::send(const QString& method, const QString& data, QObject* receiver, const QString& slot,
                                   const QString& source, const QJsonValue& ext)
 {
-    return d->sendRecord(method, ipcmethod::requestParams(data, source, QVariant(ext)), receiver, slot);
+    return sendParams(method, ipcmethod::requestParams(data, source, QVariant(ext)), receiver, slot);
+}
+
+QString DErazeviVerezoProxy::sendParams(const QString& method, const QVariantMap& params, QObject* receiver,
+                                        const QString& slot)
+{
+    return d->sendRecord(method, params, receiver, slot);
 }
 
 QString DErazeviVerezoProxy::copilotIpcAsyncCall(const QGenericArgument& argument, QObject* receiver,

@@ -51,7 +51,13 @@ DErazeviVerezoRequestProxy::~DErazeviVerezoRequestProxy() = default;
 QString DErazeviVerezoRequestProxy::send(const QString& method, const QString& data, QObject* receiver,
                                          const QString& slot, const QString& source, const QJsonObject& ext)
 {
-    return d->sendRecord(method, ipcmethod::requestParams(data, source, ext), receiver, slot);
+    return sendParams(method, ipcmethod::requestParams(data, source, ext), receiver, slot);
+}
+
+QString DErazeviVerezoRequestProxy::sendParams(const QString& method, const QVariantMap& params, QObject* receiver,
+                                               const QString& slot)
+{
+    return d->sendRecord(method, params, receiver, slot);
 }
 
 QVariantMap DErazeviVerezoRequestProxy::getCopilotCommonConfig(bool* available)

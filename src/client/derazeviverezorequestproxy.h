@@ -36,6 +36,8 @@ public:
     // The IPC method with its record {data, source, ext}: what every named operation sends.
     QString send(const QString& method, const QString& data, QObject* receiver, const QString& slot,
                  const QString& source, const QJsonObject& ext);
+    // The same with the record's params as they are.
+    QString sendParams(const QString& method, const QVariantMap& params, QObject* receiver, const QString& slot);
 
 private:
     std::unique_ptr<DErazeviVerezoRequestProxyPrivate> d;

@@ -22,9 +22,15 @@ DErazeviVerezoSessionProxy::~DErazeviVerezoSessionProxy()
 QString DErazeviVerezoSessionProxy::send(const QString& method, const QJsonObject& data, QObject* receiver,
                                          const QString& slot, const QString& source, const QJsonObject& ext)
 {
+    return sendParams(method, ipcmethod::requestParams(data, source, ext), receiver, slot);
+}
+
+QString DErazeviVerezoSessionProxy::sendParams(const QString& method, const QVariantMap& params, QObject* receiver,
+                                               const QString& slot)
+{
     if (method == kClose)
         m_closed = true;
-    const QString taskId = DErazeviVerezoBaseProxy::send(method, data, receiver, slot, source, ext);
+    const QString taskId = DErazeviVerezoBaseProxy::sendParams(method, params, receiver, slot);
     // A request that did not go out opened nothing there would be to close.
     if (method == kOpen && !taskId.isEmpty())
         m_closed = false;

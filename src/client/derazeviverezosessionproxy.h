@@ -28,10 +28,12 @@ public:
     TESSIVANE_OPERATION("CopilotIpcClientSession", sendCompletionMsg)
 #undef TESSIVANE_OPERATION
 
-    // Every named request of a session: "close_session" marks the session closed before
-    // it goes, a "get_chat_session" that went out marks it open.
+    // Every named request of a session: "data" and "ext" JSON objects, "source" text.
     QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
                  const QString& source, const QJsonObject& ext);
+    // The same with the record's params as they are: "close_session" marks the session
+    // closed before it goes, a "get_chat_session" that went out marks it open.
+    QString sendParams(const QString& method, const QVariantMap& params, QObject* receiver, const QString& slot);
 
     bool isClosed() const { return m_closed; }
 

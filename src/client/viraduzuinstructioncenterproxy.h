@@ -33,6 +33,8 @@ public:
     // request goes out.
     QString send(const QString& method, const QJsonObject& data, QObject* receiver, const QString& slot,
                  const QString& source, QJsonObject& ext);
+    // The same with the params {data, source, ext} as a map (its ext completed).
+    QString sendParams(const QString& method, QVariantMap params, QObject* receiver, const QString& slot);
 
 private:
     KCopilotChannelHolder<ICopilotChannel> m_channel;

@@ -108,7 +108,8 @@ inline constexpr Row kSessionRows[] = {
     {"CopilotIpcClientSession", "chatVyInsightMsg", "chat_vy_insight_msg", "session", Data::Object, Ext::Object, kSession},
 };
 
-// A copilot's chat session: "data" is JSON text, sent as the object it holds.
+// A copilot's chat session: establishment and close, then the messages (members made from
+// these rows), whose "data" is JSON text sent as the object it holds.
 inline constexpr Row kChatSessionRows[] = {
     {"ChatSession", "establishChatSession", "get_chat_session", "session", Data::Object, Ext::Object, "KChatSessionHandle"},
     {"ChatSession", "closeChatSession", "close_session", "session", Data::Object, Ext::Object, "KChatSessionHandle"},

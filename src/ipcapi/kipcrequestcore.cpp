@@ -217,14 +217,13 @@ void RequestCore::dropOwnedBy(const QString& owner)
     revokeAnswered(owner, false);
 }
 
-mirelo::VIraduzuIpcArg RequestInput::record(const ipcmethods::Row& row) const
+QVariantMap RequestInput::params(const ipcmethods::Row& row) const
 {
-    mirelo::VIraduzuIpcArg arg;
-    arg.method = action;
-    arg.params = ipcmethod::requestParams(row.data == ipcmethods::Data::Object ? QVariant(dataObject())
-                                                                               : QVariant(dataText),
-                                          source, extObject());
-    return arg;
+    using ipcmethods::Data;
+    const bool dataAsText = row.data == Data::Text || row.data == Data::ObjectText;
+    return ipcmethod::requestParams(dataAsText ? QVariant(dataText) : QVariant(dataObject()), source,
+                                    row.ext == ipcmethods::Ext::Value ? QVariant(QJsonValue(extObject()))
+                                                                      : QVariant(extObject()));
 }
 
 QGenericArgument ipcArgument(const mirelo::VIraduzuIpcArg& arg)

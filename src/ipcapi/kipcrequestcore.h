@@ -63,9 +63,11 @@ struct RequestInput
 
     QJsonObject dataObject() const { return QJsonObject::fromVariantMap(data); }
     QJsonObject extObject() const { return QJsonObject::fromVariantMap(ext); }
-    // The record of a generic call: method = the action; "data" the text (or the JSON
-    // object for a row whose data travels as an object), "source", "ext" a JSON object.
-    mirelo::VIraduzuIpcArg record(const ipcmethods::Row& row) const;
+    // {"data", "source", "ext"} in the row's forms: "data" the text or the JSON object,
+    // "ext" a JSON object or a JSON value holding it.
+    QVariantMap params(const ipcmethods::Row& row) const;
+    // The record of a generic call: method = the action, the params as the row says.
+    mirelo::VIraduzuIpcArg record(const ipcmethods::Row& row) const { return {action, params(row)}; }
 };
 
 // A family's send of one row: the task id, or none when there is no proxy to send it.

@@ -21,6 +21,5 @@ std::optional<QString> VIraduzuIpcClientApiHandle::sendRow(const ipcmethods::Row
     DErazeviVerezoProxy* proxy = ipccore::lazy(m_copilotClientProxy, nullptr);
     if (!row.ipcMethod)
         return proxy->copilotIpcAsyncCall(ipccore::ipcArgument(input.record(row)), this, ipccore::responseSlot());
-    return proxy->send(input.method, input.dataText, this, ipccore::responseSlot(), input.source,
-                       QJsonValue(input.extObject()));
+    return proxy->sendParams(input.method, input.params(row), this, ipccore::responseSlot());
 }

@@ -16,11 +16,10 @@ VIraduzuIpcClientInstructionCenterApiHandle* VIraduzuIpcClientInstructionCenterA
     return kjs::applicationChild<VIraduzuIpcClientInstructionCenterApiHandle>();
 }
 
-std::optional<QString> VIraduzuIpcClientInstructionCenterApiHandle::sendRow(const ipcmethods::Row&,
+std::optional<QString> VIraduzuIpcClientInstructionCenterApiHandle::sendRow(const ipcmethods::Row& row,
                                                                             const ipccore::RequestInput& input,
                                                                             const QString&)
 {
-    QJsonObject ext = input.extObject();
     return ipccore::lazy(m_copilotClientInstructionCenterProxy, nullptr)
-        ->send(input.method, input.dataObject(), this, ipccore::responseSlot(), input.source, ext);
+        ->sendParams(input.method, input.params(row), this, ipccore::responseSlot());
 }

@@ -53,7 +53,7 @@ std::optional<QString> VIraduzuIpcClientRequestApiHandle::sendRow(const ipcmetho
                                                           ipccore::responseSlot());
     }
     return ipccore::lazy(m_copilotClientRequestProxy, QString())
-        ->send(input.method, input.dataText, this, ipccore::responseSlot(), input.source, input.extObject());
+        ->sendParams(input.method, input.params(row), this, ipccore::responseSlot());
 }
 
 int VIraduzuIpcClientRequestApiHandle::getCopilotCommonConfig(kjs::Call& call)

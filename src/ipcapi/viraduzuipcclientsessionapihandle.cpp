@@ -39,8 +39,7 @@ std::optional<QString> VIraduzuIpcClientSessionApiHandle::sendRow(const ipcmetho
         return std::nullopt;
     if (!row.ipcMethod)
         return proxy->copilotIpcAsyncCall(ipccore::ipcArgument(input.record(row)), this, ipccore::responseSlot());
-    return proxy->send(input.method, input.dataObject(), this, ipccore::responseSlot(), input.source,
-                       input.extObject());
+    return proxy->sendParams(input.method, input.params(row), this, ipccore::responseSlot());
 }
 
 int VIraduzuIpcClientSessionApiHandle::createCopilotClientSessionProxy(kjs::Call& call)

@@ -29,6 +29,9 @@ constexpr ipcmethods::Row kClientProbe[] = {
 constexpr ipcmethods::Row kRequestProbe[] = {
     {"CopilotIpcClientRequest", "getProbeDetail", "get_probe_detail", "request", Data::ObjectText, Ext::Object,
      "VIraduzuIpcClientRequestApiHandle"},
+    // The row's forms decide how data and ext travel, whatever the family's other rows do.
+    {"CopilotIpcClientRequest", "getProbeObject", "get_probe_object", "request", Data::Object, Ext::Value,
+     "VIraduzuIpcClientRequestApiHandle"},
 };
 constexpr ipcmethods::Row kCenterProbe[] = {
     {"CopilotIpcClientInstructionCenter", "instructionProbe", "instructionProbe", "instruction_center", Data::Object,
@@ -72,6 +75,8 @@ TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
         sornavel::ChannelKind channel;
         QString member;       // what the channel is asked for
         QJsonObject params;   // what the service received
+        int dataType;
+        int extType;
     };
     const QVariantMap data{{QStringLiteral("q"), 1}};
     const QJsonObject ext{{QStringLiteral("k"), QStringLiteral("v")}};
@@ -82,22 +87,32 @@ TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
           {QStringLiteral("ext"), ext.toVariantMap()}},
          sornavel::ChannelKind::Session, QStringLiteral("copilotIpcCall"),
          {{QStringLiteral("data"), QStringLiteral("d")}, {QStringLiteral("source"), QStringLiteral("s")},
-          {QStringLiteral("ext"), ext}}},
+          {QStringLiteral("ext"), ext}},
+         QMetaType::QString, QMetaType::QJsonValue},
         {new KJObjProbeFamily<VIraduzuIpcClientRequestApiHandle, kRequestProbe>, kRequestProbe[0],
          {{QStringLiteral("data"), data}}, sornavel::ChannelKind::Request, QStringLiteral("copilotIpcCall"),
          {{QStringLiteral("data"), QStringLiteral("{\"q\":1}")}, {QStringLiteral("source"), QString()},
-          {QStringLiteral("ext"), QJsonObject()}}},
+          {QStringLiteral("ext"), QJsonObject()}},
+         QMetaType::QString, QMetaType::QJsonObject},
+        {new KJObjProbeFamily<VIraduzuIpcClientRequestApiHandle, kRequestProbe>, kRequestProbe[1],
+         {{QStringLiteral("data"), data}, {QStringLiteral("ext"), ext.toVariantMap()}}, sornavel::ChannelKind::Request,
+         QStringLiteral("copilotIpcCall"),
+         {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QString()},
+          {QStringLiteral("ext"), ext}},
+         QMetaType::QJsonObject, QMetaType::QJsonValue},
         {new KJObjProbeFamily<VIraduzuIpcClientInstructionCenterApiHandle, kCenterProbe>, kCenterProbe[0],
          {{QStringLiteral("data"), data}, {QStringLiteral("ext"), ext.toVariantMap()}},
          sornavel::ChannelKind::InstructionCenter, QStringLiteral("instructionProbe"),
          {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QString()},
           {QStringLiteral("ext"), QJsonObject{{QStringLiteral("k"), QStringLiteral("v")},
-                                              {QStringLiteral("api_header"), header}}}}},
+                                              {QStringLiteral("api_header"), header}}}},
+         QMetaType::QJsonObject, QMetaType::QJsonObject},
         {new KJObjProbeFamily<VIraduzuIpcClientInstructionCenterApiHandle, kCenterProbe>, kCenterProbe[1],
          {{QStringLiteral("data"), QStringLiteral("{\"q\":1}")}, {QStringLiteral("source"), QStringLiteral("s")}},
          sornavel::ChannelKind::InstructionCenter, QStringLiteral("instructionProbeText"),
          {{QStringLiteral("data"), QJsonObject::fromVariantMap(data)}, {QStringLiteral("source"), QStringLiteral("s")},
-          {QStringLiteral("ext"), QJsonObject{{QStringLiteral("api_header"), header}}}}},
+          {QStringLiteral("ext"), QJsonObject{{QStringLiteral("api_header"), header}}}},
+         QMetaType::QJsonObject, QMetaType::QJsonObject},
     };
     int id = 0;
     for (const Case& c : cases) {
@@ -117,6 +132,8 @@ TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
         EXPECT_EQ(int(sent.first().channel), int(c.channel)) << where;
         EXPECT_EQ(sent.first().member, c.member) << where;
         EXPECT_EQ(QJsonObject::fromVariantMap(sent.first().params), c.params) << where;
+        EXPECT_EQ(sent.first().params.value(QStringLiteral("data")).userType(), c.dataType) << where;
+        EXPECT_EQ(sent.first().params.value(QStringLiteral("ext")).userType(), c.extType) << where;
 
         // The service's built-in answer ends the request; the page's callback gets it.
         ASSERT_TRUE(waitFor([&] {

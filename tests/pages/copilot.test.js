@@ -39,6 +39,23 @@ test("a question's answer streams into the callback until is_end", function (don
     assert.equal(sent.success, true);
 });
 
+test("a reply of a billion parts streams one part at a time, and destroy ends it", function (done) {
+    host.copilotManager.setQuestionReplyCount(1e9);
+    var copilot = createCopilot({view_id: host.viewId});
+    var parts = [];
+    copilot.receiveQuestion({bubble_id: "b-long", question: "go on"}, function (ok, message, data) {
+        parts.push(data.msg_seq + " " + data.content + " " + data.is_end);
+        if (parts.length === 3) {
+            copilot.destroy();
+            host.copilotManager.setQuestionReplyCount(3);
+            setTimeout(function () {
+                assert.deepEqual(parts, ["0 reply part 0 false", "1 reply part 1 false", "2 reply part 2 false"]);
+                done();
+            }, 20);
+        }
+    });
+});
+
 test("receiveQuestion without bubble_id is answered as a failure", function () {
     var copilot = createCopilot({view_id: host.viewId});
     // @ts-expect-error: bad input on purpose

@@ -1,5 +1,7 @@
 #include "kscenario.h"
 
+#include <functional>
+
 #include <hostapp/kaccountsdkproxy.h>
 #include <hostapp/kdcinfoc.h>
 #include <hostapp/kenergyscenario.h>
@@ -9,25 +11,52 @@
 
 using namespace kscenario;
 
-// "app_name", "version", "account", "qelmin": what the energy assistant asks the host.
-KSchema::Members KScenario::energySection()
+namespace {
+
+KSchema accountSchema()
 {
     const KSchema amount = KSchema::either({KSchema::number(), KSchema::string()});
     const KSchema privilege = KSchema::object({{QStringLiteral("id"), KSchema::string()},
                                                {QStringLiteral("total"), amount},
                                                {QStringLiteral("consumed"), amount},
                                                {QStringLiteral("expiry"), KSchema::integer()}});
-    const KSchema account = KSchema::object({{QStringLiteral("signed_in"), KSchema::boolean()},
-                                             {QStringLiteral("user_id"), KSchema::string()},
-                                             {QStringLiteral("privilege_service"), KSchema::boolean()},
-                                             {QStringLiteral("privileges"), KSchema::mapOf(privilege)}});
+    return KSchema::object({{QStringLiteral("signed_in"), KSchema::boolean()},
+                            {QStringLiteral("user_id"), KSchema::string()},
+                            {QStringLiteral("privilege_service"), KSchema::boolean()},
+                            {QStringLiteral("privileges"), KSchema::mapOf(privilege)}});
+}
+
+KSchema qelminSchema()
+{
     // A configuration is the remote service's own document: any object, as the module reads it.
-    const KSchema qelmin = KSchema::object({{QStringLiteral("status"), KSchema::integer()},
-                                            {QStringLiteral("configs"), KSchema::arrayOf(KSchema::mapOf(KSchema::any()))}});
+    return KSchema::object({{QStringLiteral("status"), KSchema::integer()},
+                            {QStringLiteral("configs"), KSchema::arrayOf(KSchema::mapOf(KSchema::any()))}});
+}
+
+// A control loading a section: refused, with the section's JSON path, unless it fits the
+// same shape as in a scenario file.
+std::function<QVariant(const QVariantList&, QString*)>
+sectionLoader(const QString& name, const KSchema& schema, std::function<void(const QJsonObject&)> load)
+{
+    return [name, schema, load](const QVariantList& a, QString* error) {
+        const QString misfit = schema.check(QJsonValue::fromVariant(a.value(0)), name);
+        if (misfit.isEmpty())
+            load(argObject(a, 0));
+        else
+            *error = QStringLiteral("%1 scenario refused: %2").arg(name, misfit);
+        return QVariant();
+    };
+}
+
+} // namespace
+
+// "app_name", "version", "account", "qelmin": what the energy assistant asks the host.
+KSchema::Members KScenario::energySection()
+{
     return {{QStringLiteral("app_name"), KSchema::string()},
             {QStringLiteral("version"), KSchema::string()},
-            {QStringLiteral("account"), account},
-            {QStringLiteral("qelmin"), qelmin}};
+            {QStringLiteral("account"), accountSchema()},
+            {QStringLiteral("qelmin"), qelminSchema()}};
 }
 
 void KScenario::setUpEnergy(const QJsonObject& scenario)
@@ -45,10 +74,8 @@ void KScenario::setUpEnergy(const QJsonObject& scenario)
     KAccountSdkProxy* account = m_account.get();
     KPrivilegeResource* resource = m_privilegeResource.get();
     KDcInfoC* dc = m_dcInfo.get();
-    add(QStringLiteral("account.load"), [account](const QVariantList& a, QString*) {
-        account->loadScenario(argObject(a, 0));
-        return QVariant();
-    });
+    add(QStringLiteral("account.load"), sectionLoader(QStringLiteral("account"), accountSchema(),
+                                                      [account](const QJsonObject& s) { account->loadScenario(s); }));
     add(QStringLiteral("account.setSignedIn"), [account](const QVariantList& a, QString*) {
         account->setSignedIn(a.value(0).toBool());
         return QVariant();
@@ -63,10 +90,8 @@ void KScenario::setUpEnergy(const QJsonObject& scenario)
             out.append(r);
         return QVariant(out);
     });
-    add(QStringLiteral("qelmin.load"), [resource](const QVariantList& a, QString*) {
-        resource->loadScenario(argObject(a, 0));
-        return QVariant();
-    });
+    add(QStringLiteral("qelmin.load"), sectionLoader(QStringLiteral("qelmin"), qelminSchema(),
+                                                     [resource](const QJsonObject& s) { resource->loadScenario(s); }));
     add(QStringLiteral("qelmin.requests"), [resource](const QVariantList&, QString*) {
         QVariantList out;
         for (const KPrivilegeResource::Request& r : resource->requests())

@@ -87,21 +87,34 @@ void KCopilotManagerStub::receiveQuestion(const QString& copilotId, const QVaria
     keep(copilotId, target);
     if (!m_autoAnswer)
         return;
-    const QString bubbleId = params.value(QStringLiteral("bubble_id")).toString();
-    QList<KQuestionReplyPart> parts = m_questionReplies;
-    if (parts.isEmpty()) {
-        for (int seq = 0; seq < m_questionReplyCount; ++seq)
-            parts.append({QStringLiteral("reply part %1").arg(seq), 0});
-    }
-    // Delays add up: each part comes its delay after the one before.
-    int due = 0;
-    for (int seq = 0; seq < parts.size(); ++seq) {
-        due += qMax(0, parts.at(seq).delayMs);
-        invokeLater(copilotId, target, {{QStringLiteral("bubble_id"), bubbleId},
-                             {QStringLiteral("msg_seq"), seq},
-                             {QStringLiteral("content"), parts.at(seq).content},
-                             {QStringLiteral("is_end"), seq == parts.size() - 1}}, due);
-    }
+    auto reply = std::make_shared<QuestionReply>();
+    reply->copilotId = copilotId;
+    reply->target = target;
+    reply->bubbleId = params.value(QStringLiteral("bubble_id")).toString();
+    reply->parts = m_questionReplies;
+    reply->count = reply->parts.isEmpty() ? m_questionReplyCount : reply->parts.size();
+    if (reply->count > 0)
+        replyLater(reply, 0);
+}
+
+// The parts of a reply are made one at a time, each as the one before is sent: a count of
+// any size costs one part's memory, and the parts of a copilot destroyed meanwhile are
+// never made.
+void KCopilotManagerStub::replyLater(const std::shared_ptr<QuestionReply>& reply, int seq)
+{
+    const bool scripted = !reply->parts.isEmpty();
+    const int delayMs = scripted ? qMax(0, reply->parts.at(seq).delayMs) : 0;
+    later(reply->copilotId, [this, reply, seq, scripted]() {
+        invoke(reply->target, {{QStringLiteral("bubble_id"), reply->bubbleId},
+                               {QStringLiteral("msg_seq"), seq},
+                               {QStringLiteral("content"), scripted ? reply->parts.at(seq).content
+                                                                    : QStringLiteral("reply part %1").arg(seq)},
+                               {QStringLiteral("is_end"), seq == reply->count - 1}});
+        // Delays add up: each part comes its delay after the one before. A receiver gone
+        // ends the reply.
+        if (seq + 1 < reply->count && reply->target.receiver)
+            replyLater(reply, seq + 1);
+    }, delayMs);
 }
 
 void KCopilotManagerStub::stopQuestion(const QString& copilotId, const QVariantMap& params)
@@ -315,17 +328,22 @@ bool KCopilotManagerStub::invoke(const CopilotCallbackTarget& target, const QVar
 void KCopilotManagerStub::invokeLater(const QString& copilotId, const CopilotCallbackTarget& target,
                                       const QVariantMap& map, int delayMs)
 {
+    later(copilotId, [target, map]() { invoke(target, map); }, delayMs);
+}
+
+void KCopilotManagerStub::later(const QString& copilotId, std::function<void()> answer, int delayMs)
+{
     // The guard travels with the answer: a receiver gone by then is not called, and a
     // copilot destroyed by then gets no more answers (the manager forgot it).
-    auto answer = [this, copilotId, target, map]() {
+    auto guarded = [this, copilotId, answer = std::move(answer)]() {
         if (m_liveNumbers.contains(copilotId))
-            invoke(target, map);
+            answer();
     };
     if (delayMs <= 0) {
-        hostapp::postAnswer(this, answer);
+        hostapp::postAnswer(this, guarded);
         return;
     }
     // Owed until it has run, as a queued answer is.
     auto pending = std::make_shared<hostapp::KPendingAnswer>();
-    QTimer::singleShot(delayMs, this, [pending, answer]() { answer(); });
+    QTimer::singleShot(delayMs, this, [pending, guarded]() { guarded(); });
 }

@@ -2,17 +2,17 @@
 
 namespace {
 
-KMardenvoxAnswer readAnswer(const QJsonObject& spec, const QString& valueKey)
+KMardenvoxAnswer readAnswer(const QJsonObject& scripted, const QString& valueKey)
 {
     KMardenvoxAnswer answer;
-    const QJsonValue id = spec.value(QStringLiteral("requestId"));
+    const QJsonValue id = scripted.value(QStringLiteral("requestId"));
     if (id.isString()) {
         answer.fixedRequestId = true;
         answer.requestId = id.toString();
     }
-    answer.answer = spec.value(QStringLiteral("answer")).toBool(true);
-    answer.result = spec.value(QStringLiteral("result")).toBool(true);
-    answer.value = spec.value(valueKey).toBool(true);
+    answer.answer = scripted.value(QStringLiteral("answer")).toBool(true);
+    answer.result = scripted.value(QStringLiteral("result")).toBool(true);
+    answer.value = scripted.value(valueKey).toBool(true);
     return answer;
 }
 
@@ -27,12 +27,12 @@ KMardenvoxScenario& KMardenvoxScenario::current()
 KMardenvoxAnswer KMardenvoxScenario::protocolAnswer(const QString& protocolName) const
 {
     // A named agreement's fields override those given for every agreement.
-    QJsonObject spec = m_scenario.value(QStringLiteral("protocol")).toObject();
+    QJsonObject scripted = m_scenario.value(QStringLiteral("protocol")).toObject();
     const QJsonObject named =
         m_scenario.value(QStringLiteral("protocols")).toObject().value(protocolName).toObject();
     for (auto it = named.begin(); it != named.end(); ++it)
-        spec.insert(it.key(), it.value());
-    return readAnswer(spec, QStringLiteral("isAccepted"));
+        scripted.insert(it.key(), it.value());
+    return readAnswer(scripted, QStringLiteral("isAccepted"));
 }
 
 KMardenvoxAnswer KMardenvoxScenario::certificationAnswer() const

@@ -21,17 +21,18 @@
             return unit.length === 2 ? unit : "\\u" + unit.charCodeAt(0).toString(16);
         });
     }
-    // Whether a value's objects reach deeper than that, each object looked at once (module
-    // objects are told, not read).
+    // Whether a value's objects reach deeper than that (module objects are told, not read).
+    // An object is looked at again only when reached deeper than before: a part shared by a
+    // short and a long way in is as deep as the long one makes it.
     function deeperThan(value, limit) {
-        var seen = new Set(), stack = [[value, 0]];
+        var depths = new Map(), stack = [[value, 0]];
         while (stack.length) {
             var top = stack.pop(), v = top[0];
-            if (typeof v !== "object" || v === null || seen.has(v) || isModuleObject(v))
+            if (typeof v !== "object" || v === null || depths.get(v) >= top[1] || isModuleObject(v))
                 continue;
             if (top[1] >= limit)
                 return true;
-            seen.add(v);
+            depths.set(v, top[1]);
             var keys = Object.keys(v);
             for (var i = 0; i < keys.length; ++i)
                 stack.push([v[keys[i]], top[1] + 1]);

@@ -127,6 +127,11 @@
 
     function next() {
         if (tests.length === 0) {
+            // A file that ran no test proves nothing: it fails rather than pass empty.
+            if (passed + failed === 0) {
+                ++failed;
+                native.testFailed("(page)", "no tests ran");
+            }
             native.testsFinished(passed, failed);
             return;
         }

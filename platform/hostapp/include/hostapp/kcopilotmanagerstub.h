@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 #include "icopilotmanager.h"
 
@@ -38,7 +39,8 @@ struct KCopilotManagerCall
 // Default behaviour (setAutoAnswer(false) turns the answers off):
 // - receiveQuestion answers questionReplyCount() times through the target, queued:
 //   {"bubble_id", "msg_seq" 0.., "content", "is_end" true on the last one}; scripted
-//   parts (setQuestionReplies) give the texts and delays instead;
+//   parts (setQuestionReplies) give the texts and delays instead; each part is made and
+//   queued once the one before has been sent, so a count of any size holds one part;
 // - triggerBubble answers once, queued: {"bubble_id", "trigger_id", "trigger_type", "result": "ok"};
 // - getSessMsgHistory answers once, queued: {"data", "source", "msg_list": [...]};
 // - queries answer the scripted maps (defaults below).
@@ -141,6 +143,19 @@ private:
     // With a delay, that many milliseconds later (still counted as pending until then).
     void invokeLater(const QString& copilotId, const CopilotCallbackTarget& target, const QVariantMap& map,
                      int delayMs = 0);
+    // Runs answer so, while the copilot is still live.
+    void later(const QString& copilotId, std::function<void()> answer, int delayMs);
+    // A question's reply: its parts scripted (or count "reply part N" ones).
+    struct QuestionReply
+    {
+        QString copilotId;
+        CopilotCallbackTarget target;
+        QString bubbleId;
+        QList<KQuestionReplyPart> parts;
+        int count = 0;
+    };
+    // Sends part seq of the reply later, and the next one once it has been sent.
+    void replyLater(const std::shared_ptr<QuestionReply>& reply, int seq);
 
     QList<KCopilotManagerCall> m_calls;
     // The live copilots by the number of their creation, and that number by id: any

@@ -159,18 +159,23 @@ QString pagePlace(const QV4::StackTrace& trace)
     return QString();
 }
 
-// The page's frames as a stack's lines, innermost first.
+// The page's frames as a stack's lines, innermost first: the first ten, as a browser
+// keeps, then how many more there were (a stack overflow has about a thousand).
 QString pageStack(const QV4::StackTrace& trace)
 {
+    const int shown = 10;
     QString lines;
+    int frames = 0;
     for (const QV4::StackFrame& frame : trace) {
         const QString place = framePlace(frame);
-        if (place.isEmpty())
+        if (place.isEmpty() || ++frames > shown)
             continue;
         const bool named = !frame.function.isEmpty() && frame.function != QLatin1String("%entry");
         lines += named ? QStringLiteral("\n    at %1 (%2)").arg(frame.function, place)
                        : QStringLiteral("\n    at %1").arg(place);
     }
+    if (frames > shown)
+        lines += QStringLiteral("\n    ... %1 more frames").arg(frames - shown);
     return lines;
 }
 

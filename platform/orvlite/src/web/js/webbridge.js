@@ -27,7 +27,7 @@
     var create = Object.create, setPrototypeOf = Object.setPrototypeOf, objectPrototype = Object.prototype;
     var keys = Object.keys;
     var maxDepth = 64;
-    var ErrorType = Error, SyntaxErrorType = SyntaxError, objectText = Function.prototype.call.bind(Object.prototype.toString);
+    var ErrorType = Error, SyntaxErrorType = SyntaxError, RangeErrorType = RangeError, objectText = Function.prototype.call.bind(Object.prototype.toString);
     var pageRoot = location.origin + "/";
 
     // The module's errors are thrown from a script of the page's own origin: thrown from
@@ -195,12 +195,12 @@
     var refusedAt = new WeakMap();
     // An Error of the module's: its stack reaches as many of the page's frames as the
     // page's own Errors would, past this script's.
-    function moduleError(text, place) {
+    function moduleError(text, place, Type) {
         var limit = ErrorType.stackTraceLimit;
         if (typeof limit === "number")
             ErrorType.stackTraceLimit = limit + 32;
         try {
-            var error = new ErrorType(text);
+            var error = new (Type || ErrorType)(text);
             if (typeof place === "string")
                 refusedAt.set(error, place);
             return error;
@@ -378,12 +378,28 @@
         calling = null;
         apply(call[0], undefined, call[1]);
     });
+    // A page function that calls the module, which calls a page function, ... nests the
+    // listeners: past the browser's depth for them (some 44) it runs none and tells nobody,
+    // and its report of that would be a listener too. The page is told here instead, as a
+    // stack overflow, the way Qt's engine tells it.
+    var invoking = 0;
     function invoke(id, args) {
         var fn = functions.get(id);
         if (typeof fn !== "function")
             return;
         calling = [fn, mapList(args, decode)];
-        dispatch(callTarget, new CallEvent("call"));
+        ++invoking;
+        try {
+            dispatch(callTarget, new CallEvent("call"));
+        } finally {
+            --invoking;
+        }
+        if (calling !== null && invoking > 0) {
+            calling = null;
+            var error = moduleError("Maximum call stack size exceeded", undefined, RangeErrorType);
+            var frames = pageFrames(error);
+            api.onUncaught(uncaughtText(error, frames.length ? frames[0][1] : ""));
+        }
     }
     Object.defineProperty(global, "__tessivane", {value: api});
     global.addEventListener("error", function (event) {

@@ -1,0 +1,2 @@
+// A page of tests that defines none: the run fails instead of reporting success.
+console.log("no test here");
