@@ -17,6 +17,14 @@ constexpr int kSharedTextUnits = 256;
 // With malloc's 16-byte alignment the code units start 8 bytes past the 24-byte header.
 constexpr size_t kSharedTextAlignment = 16;
 
+// Where an InText holder's QString sits in its block.
+constexpr size_t kTextAt = (sizeof(KJSBstrHolder) + alignof(QString) - 1) & ~(alignof(QString) - 1);
+
+QString* textIn(const KJSBstrHolder* holder)
+{
+    return std::launder(reinterpret_cast<QString*>(reinterpret_cast<char*>(const_cast<KJSBstrHolder*>(holder)) + kTextAt));
+}
+
 // VariantInit's work, in line (values are made and cleared on every call).
 inline void empty(VARIANT* v)
 {
@@ -65,7 +73,7 @@ KJSBstrHolder* KJSBstrHolder::sharedCopyOf(const QString& text)
         QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
         return nullptr;
     }
-    void* block = std::malloc(sizeof(KJSBstrHolder));
+    char* block = static_cast<char*>(std::malloc(kTextAt + sizeof(QString)));
     if (!block) {
         QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
         return nullptr;
@@ -76,20 +84,21 @@ KJSBstrHolder* KJSBstrHolder::sharedCopyOf(const QString& text)
     std::memcpy(payload, text.constData(), prefix);
     std::memset(payload + prefix, 0, sizeof(OLECHAR));
     data->size = int(units);
-    auto* holder = new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), Storage::InText);
-    holder->m_text = QString(QStringDataPtr{static_cast<QString::Data*>(data)});
-    return holder;
+    new (block + kTextAt) QString(QStringDataPtr{static_cast<QString::Data*>(data)});
+    return new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), Storage::InText);
 }
 
 QString KJSBstrHolder::text() const
 {
-    return m_storage == Storage::InText ? m_text : KJSVariant::textOf(m_bstr);
+    return m_storage == Storage::InText ? *textIn(this) : KJSVariant::textOf(m_bstr);
 }
 
 KJSBstrHolder::~KJSBstrHolder()
 {
     if (m_storage == Storage::Adopted)
         SysFreeString(m_bstr);
+    else if (m_storage == Storage::InText)
+        textIn(this)->~QString();
 }
 
 void KJSBstrHolder::operator delete(void* block)

@@ -49,7 +49,8 @@ private:
 
     Storage m_storage;
     BSTR m_bstr;
-    QString m_text; // InText: the QString whose buffer m_bstr is
+    // InText: the QString whose buffer m_bstr is follows the holder in its block, so the
+    // other holders are no larger for it.
 };
 
 // The host's value type: an OLE variant plus a shared holder of its BSTR.
