@@ -8,8 +8,9 @@
 // method of each, tessivane-host refuses scripted methods that no row sends, and the
 // suites check every row against what the module really sends.
 //
-// Adding a request to a family is one row in its table; a named proxy operation for it is
-// one more line in the proxy (TESSIVANE_PROXY_OPERATION).
+// Adding a request to a family is one row in its table, plus the handle's named operation
+// for it (RowsOf, ipcmembers::named); a named proxy operation for it is one more line in
+// the proxy (TESSIVANE_PROXY_OPERATION).
 
 #include <array>
 #include <cstddef>
