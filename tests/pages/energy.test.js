@@ -22,16 +22,19 @@ test("a failing fetch is answered as a failure", function (done) {
 });
 
 test("account.load and qelmin.load refuse a malformed section, naming where, as a scenario file does", function () {
-    [
+    /** @type {Array<[() => any, string]>} */
+    var cases = [
         [function () { host.account.load({signed_in: "yes"}); },
          'account scenario refused: account.signed_in: expected a boolean, got "yes"'],
         [function () { host.account.load({privileges: {ai_points_cn: {id: "pts-1", expiry: "never"}}}); },
          'account scenario refused: account.privileges.ai_points_cn.expiry: expected an integer, got "never"'],
         [function () { host.account.load({singed_in: true}); }, "account scenario refused: account.singed_in: unknown key"],
+        // @ts-expect-error: bad input on purpose
         [function () { host.account.load(5); }, "account scenario refused: account: expected an object, got 5"],
         [function () { host.qelmin.load({status: "1"}); }, 'qelmin scenario refused: qelmin.status: expected an integer, got "1"'],
         [function () { host.qelmin.load({configs: {}}); }, "qelmin scenario refused: qelmin.configs: expected an array"]
-    ].forEach(function (row) { assert.throws(row[0], row[1]); });
+    ];
+    cases.forEach(function (row) { assert.throws(row[0], row[1]); });
     // A section that fits still loads.
     host.qelmin.load({status: 0});
 });

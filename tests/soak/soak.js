@@ -4,8 +4,12 @@
 // delivered again after its last part (doubled), or one delivered for an object the page
 // had destroyed (late). It runs for SOAK_SECONDS (scripts/soak sets it), prints a status
 // line every ten seconds and ends with status 1 when a callback went wrong.
-/* global SOAK_SECONDS */
+/* global SOAK_SECONDS, SOAK_COLLECT, gc */
 var seconds = typeof SOAK_SECONDS === "number" ? SOAK_SECONDS : 20;
+// With SOAK_COLLECT (scripts/soak --web) the engine's collector runs at every report: a web
+// view's engine otherwise lets the page's garbage pile up for minutes before collecting, and
+// its process grows by that, not by what the page keeps.
+var collect = typeof SOAK_COLLECT !== "undefined" && SOAK_COLLECT && typeof gc === "function";
 var inFlight = 8;             // rounds running at the same time
 var settleMs = 10000;         // what is still due after this long counts as lost
 var started = Date.now();
@@ -197,6 +201,8 @@ function startRound() {
 }
 
 var report = setInterval(function () {
+    if (collect)
+        gc();
     sweep(false);
     // The stand-ins record every call for tests to read back; a long page empties them.
     host.copilotService.clearRequests();

@@ -1,5 +1,7 @@
 #include "khostpage.h"
 
+#include <utility>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
@@ -262,6 +264,11 @@ void KHostPage::testFailed(const QString& name, const QString& message)
     write(0, QStringLiteral("FAIL %1: %2: %3").arg(QFileInfo(m_file).fileName(), name, message));
 }
 
+QString KHostPage::takeUntold()
+{
+    return std::exchange(m_untold, QString());
+}
+
 void KHostPage::testsFinished(int passed, int failed)
 {
     m_testsDone = true;
@@ -280,7 +287,10 @@ void KHostPage::onUncaught(const QString& message)
         return;
     }
     if (m_testMode && m_harness.isObject()) {
-        m_harness.property(QStringLiteral("uncaught")).call({message});
+        // A stack overflow leaves no room to call the harness: it asks once the stack has
+        // unwound, when the running test finishes.
+        if (m_harness.property(QStringLiteral("uncaught")).call({message}).isError() && m_untold.isEmpty())
+            m_untold = message;
         return;
     }
     end(UncaughtException, QStringLiteral("uncaught exception: %1").arg(message));

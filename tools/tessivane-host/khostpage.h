@@ -62,6 +62,8 @@ public:
     Q_INVOKABLE QStringList controlNames() const;
     Q_INVOKABLE void testFailed(const QString& name, const QString& message);
     Q_INVOKABLE void testsFinished(int passed, int failed);
+    // An uncaught exception the harness could not be told of (empty: none), once.
+    Q_INVOKABLE QString takeUntold();
 
 private:
     // A test page ending itself before its tests are done: a failure, named.
@@ -106,5 +108,6 @@ private:
     int m_passed = 0;
     int m_failed = 0;
     bool m_testsDone = false;
+    QString m_untold; // see takeUntold
     std::atomic<bool> m_timedOut{false};
 };

@@ -109,9 +109,17 @@
         return String(error);
     }
 
+    // What the host could not tell when it was thrown (a stack overflow): "" when nothing.
+    function untold() {
+        return typeof native.takeUntold === "function" ? native.takeUntold() : "";
+    }
+
     function finish(test, error) {
         if (current !== test || test.finished)
             return;
+        var lost = untold();
+        if (lost && error === undefined)
+            error = lost;
         test.finished = true;
         if (test.timer)
             clearTimeout(test.timer);
@@ -126,6 +134,11 @@
     }
 
     function next() {
+        var lost = untold();
+        if (lost) {
+            ++failed;
+            native.testFailed("(page)", lost);
+        }
         if (tests.length === 0) {
             // A file that ran no test proves nothing: it fails rather than pass empty.
             if (passed + failed === 0) {

@@ -194,11 +194,11 @@
     // The place (and misfit) of each Error a module's refusal made, for its report.
     var refusedAt = new WeakMap();
     // An Error of the module's: its stack reaches as many of the page's frames as the
-    // page's own Errors would, past this script's.
-    function moduleError(text, place, Type) {
+    // page's own Errors would, past this script's (`room` frames of it, default 32).
+    function moduleError(text, place, Type, room) {
         var limit = ErrorType.stackTraceLimit;
         if (typeof limit === "number")
-            ErrorType.stackTraceLimit = limit + 32;
+            ErrorType.stackTraceLimit = limit + (room || 32);
         try {
             var error = new (Type || ErrorType)(text);
             if (typeof place === "string")
@@ -333,7 +333,7 @@
     // An Error is placed where it was made and shows that stack; any other value where it
     // was thrown.
     function uncaughtText(error, thrownAt) {
-        var frames = isError(error) ? pageFrames(error) : [];
+        var frames = isError(error) ? pageFrames(error).slice(0, 10) : [];
         var text = report(error, frames.length ? frames[0][1] : thrownAt);
         frames.forEach(function (f) { text += "\n    at " + (f[0] ? f[0] + " (" + f[1] + ")" : f[1]); });
         return text;
@@ -396,7 +396,8 @@
         }
         if (calling !== null && invoking > 0) {
             calling = null;
-            var error = moduleError("Maximum call stack size exceeded", undefined, RangeErrorType);
+            // Each level's frames of this script come between the page's: room for ten levels.
+            var error = moduleError("Maximum call stack size exceeded", undefined, RangeErrorType, 10 * 16);
             var frames = pageFrames(error);
             api.onUncaught(uncaughtText(error, frames.length ? frames[0][1] : ""));
         }
