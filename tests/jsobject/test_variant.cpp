@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <orvlite/kjsapiutil.h>
+#include <orvlite/kjsonobject.h>
 #include <orvlite/kjsvariant.h>
 
 #include <string>
@@ -231,12 +232,40 @@ TEST(VariantRules, MovingIntoAPlainVariantLeavesItOwningItsValue)
     EXPECT_EQ(object.references, 1);
 }
 
+TEST(VariantRules, ALongTextIsReadBackSharingItsBstr)
+{
+    const QString text = QChar(0xFEFF) + QString(100000, QLatin1Char('x')) + QChar(0xD800);
+    KJSVariant value = KJSVariant::fromString(text);
+    const BSTR own = value.raw().bstrVal;
+    ASSERT_EQ(SysStringLen(own), UINT(text.size()));
+    EXPECT_EQ(own[text.size()], 0) << "terminated";
+
+    QString read = value.bstrText();
+    EXPECT_EQ(read, text);
+    EXPECT_EQ(static_cast<const void*>(read.constData()), static_cast<const void*>(own)) << "shared, not copied";
+    // So does the host's map of an object holding it.
+    orvlite::KJsonObject* object = orvlite::KJsonObject::create();
+    object->setValue(QStringLiteral("text"), value);
+    const QString member = KJSApiUtil::v8JsonValueToQVariantMap(object).value(QStringLiteral("text")).toString();
+    object->Release();
+    EXPECT_EQ(static_cast<const void*>(member.constData()), static_cast<const void*>(own)) << "a member read back";
+
+    // Writing to what was read leaves the BSTR as it was; what was read outlives the value.
+    read[0] = QLatin1Char('y');
+    EXPECT_EQ(unitsOf(own), unitsOf(text));
+    value.clear();
+    EXPECT_EQ(read, QLatin1Char('y') + text.mid(1));
+    EXPECT_EQ(member, text);
+}
+
 TEST(VariantRules, TextCrossesWithEveryCodeUnit)
 {
     // What a byte-order-mark reading would drop or swap, and what a UTF-16 check would refuse.
     const std::u16string texts[] = {
         u"\uFEFFhello", u"\uFFFEhello", u"\uFEFF", std::u16string(u"\xD800x", 2), std::u16string(u"x\xDC00", 2),
         std::u16string(u"a\0b", 3), u"",
+        // long enough to be kept in a text's buffer instead of a block of the holder's
+        u"\uFEFF" + std::u16string(300, u'\xD800') + std::u16string(1, u'\0'),
     };
     for (const std::u16string& units : texts) {
         const QString text(reinterpret_cast<const QChar*>(units.data()), int(units.size()));

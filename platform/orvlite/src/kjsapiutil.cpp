@@ -18,6 +18,13 @@ constexpr int kMaxDepth = 64;
 
 QVariant toQVariant(const VARIANT& v, int depth);
 
+// A host value's text is taken through its holder, which shares a long one.
+QVariant toQVariant(const KJSVariant& v, int depth)
+{
+    const VARTYPE type = v.vt();
+    return type == VT_BSTR || type == KJSHostString ? QVariant(v.bstrText()) : toQVariant(v.raw(), depth);
+}
+
 QVariantMap mapOf(IJSONValue* value, int depth)
 {
     QVariantMap map;
@@ -32,7 +39,7 @@ QVariantMap mapOf(IJSONValue* value, int depth)
         std::stable_sort(order.begin(), order.end(),
                          [&members](int a, int b) { return members.at(a).first < members.at(b).first; });
         for (const int i : qAsConst(order))
-            map.insert(map.cend(), members.at(i).first, toQVariant(members.at(i).second.raw(), depth + 1));
+            map.insert(map.cend(), members.at(i).first, toQVariant(members.at(i).second, depth + 1));
         return map;
     }
     const int n = value->size();
@@ -41,7 +48,7 @@ QVariantMap mapOf(IJSONValue* value, int depth)
     QVector<KJSVariant> names(n), values(n);
     value->getEntries(n, names.data(), values.data());
     for (int i = 0; i < n; ++i)
-        map.insert(names.at(i).bstrText(), toQVariant(values.at(i).raw(), depth + 1));
+        map.insert(names.at(i).bstrText(), toQVariant(values.at(i), depth + 1));
     return map;
 }
 

@@ -11,6 +11,11 @@ namespace {
 constexpr size_t kHolderBytes = (sizeof(KJSBstrHolder) + 3) & ~size_t(3);
 // Well below the 32-bit prefix's limit, so the block's size cannot wrap.
 constexpr size_t kMaxTextBytes = 0x7FFFFFF0u;
+// From this length on a text's BSTR is a QString's buffer, shared when it is read back;
+// below it one block holding holder and text costs less than a second allocation.
+constexpr int kSharedTextUnits = 256;
+// With malloc's 16-byte alignment the code units start 8 bytes past the 24-byte header.
+constexpr size_t kSharedTextAlignment = 16;
 
 // VariantInit's work, in line (values are made and cleared on every call).
 inline void empty(VARIANT* v)
@@ -23,7 +28,7 @@ inline void empty(VARIANT* v)
 KJSBstrHolder* KJSBstrHolder::adopt(BSTR bstr)
 {
     void* block = std::malloc(sizeof(KJSBstrHolder));
-    return block ? new (block) KJSBstrHolder(bstr, false) : nullptr;
+    return block ? new (block) KJSBstrHolder(bstr, Storage::Adopted) : nullptr;
 }
 
 KJSBstrHolder* KJSBstrHolder::copyOf(const QString& text)
@@ -31,6 +36,10 @@ KJSBstrHolder* KJSBstrHolder::copyOf(const QString& text)
     const size_t bytes = size_t(text.size()) * sizeof(OLECHAR);
     if (bytes > kMaxTextBytes)
         return nullptr;
+    if (text.size() >= kSharedTextUnits) {
+        if (KJSBstrHolder* shared = sharedCopyOf(text))
+            return shared;
+    }
     // holder, 32-bit byte length, the code units, a terminating NUL
     char* block = static_cast<char*>(std::malloc(kHolderBytes + sizeof(quint32) + bytes + sizeof(OLECHAR)));
     if (!block)
@@ -40,12 +49,46 @@ KJSBstrHolder* KJSBstrHolder::copyOf(const QString& text)
     char* payload = block + kHolderBytes + sizeof(quint32);
     std::memcpy(payload, text.constData(), bytes);
     std::memset(payload + bytes, 0, sizeof(OLECHAR));
-    return new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), true);
+    return new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), Storage::InBlock);
+}
+
+KJSBstrHolder* KJSBstrHolder::sharedCopyOf(const QString& text)
+{
+    // A QString buffer aligned past its header leaves a gap before the code units, where
+    // the BSTR's length prefix goes. Null (the caller makes a plain block) when the buffer
+    // cannot be had or its gap is too small.
+    const size_t units = size_t(text.size());
+    QArrayData* data = QArrayData::allocate(sizeof(QChar), kSharedTextAlignment, units + 1);
+    if (!data)
+        return nullptr;
+    if (size_t(data->offset) < sizeof(QArrayData) + sizeof(quint32)) {
+        QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
+        return nullptr;
+    }
+    void* block = std::malloc(sizeof(KJSBstrHolder));
+    if (!block) {
+        QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
+        return nullptr;
+    }
+    char* payload = static_cast<char*>(data->data());
+    const quint32 prefix = quint32(units * sizeof(OLECHAR));
+    std::memcpy(payload - sizeof prefix, &prefix, sizeof prefix);
+    std::memcpy(payload, text.constData(), prefix);
+    std::memset(payload + prefix, 0, sizeof(OLECHAR));
+    data->size = int(units);
+    auto* holder = new (block) KJSBstrHolder(reinterpret_cast<BSTR>(payload), Storage::InText);
+    holder->m_text = QString(QStringDataPtr{static_cast<QString::Data*>(data)});
+    return holder;
+}
+
+QString KJSBstrHolder::text() const
+{
+    return m_storage == Storage::InText ? m_text : KJSVariant::textOf(m_bstr);
 }
 
 KJSBstrHolder::~KJSBstrHolder()
 {
-    if (!m_inBlock)
+    if (m_storage == Storage::Adopted)
         SysFreeString(m_bstr);
 }
 
@@ -201,7 +244,9 @@ QString KJSVariant::bstrText() const
     switch (m_var.vt) {
     case VT_BSTR:
     case KJSHostString:
-        return textOf(m_var.bstrVal);
+        // The holder's own text only while the value still holds its BSTR (raw() may
+        // have replaced it).
+        return m_holder && m_holder->bstr() == m_var.bstrVal ? m_holder->text() : textOf(m_var.bstrVal);
     case VT_LPSTR:
         return m_var.pcVal ? QString::fromLocal8Bit(m_var.pcVal) : QString();
     case VT_LPWSTR: {

@@ -20,9 +20,13 @@ enum KJSHostCode : VARTYPE {
 };
 
 // Owns one BSTR; copies of a KJSVariant share it, the last one frees it. The count is
-// the holder's own, so a variant carries one pointer to it. A text made by the variant
-// itself has its BSTR in the holder's own block (one allocation), which only the holder
-// frees; a BSTR made elsewhere is adopted and freed with SysFreeString.
+// the holder's own, so a variant carries one pointer to it. A short text made by the
+// variant itself has its BSTR in the holder's own block (one allocation), which only the
+// holder frees. A long one is a QString whose buffer is laid out as a BSTR (length prefix
+// before the code units, NUL after them): reading it back as text shares that buffer
+// instead of copying it (a QString never writes into a buffer it shares, and one it owns
+// alone is copied on its first write, as for raw data). A BSTR made elsewhere is adopted
+// and freed with SysFreeString.
 class ORVLITE_API KJSBstrHolder : public QSharedData
 {
 public:
@@ -35,12 +39,17 @@ public:
     // Holders live in blocks of malloc (see adopt and copyOf).
     static void operator delete(void* block);
     BSTR bstr() const { return m_bstr; }
+    // The BSTR's text: shared when the BSTR is a QString's buffer, a copy otherwise.
+    QString text() const;
 
 private:
-    KJSBstrHolder(BSTR bstr, bool inBlock) : m_inBlock(inBlock), m_bstr(bstr) {}
+    enum class Storage : quint8 { Adopted, InBlock, InText };
+    KJSBstrHolder(BSTR bstr, Storage storage) : m_storage(storage), m_bstr(bstr) {}
+    static KJSBstrHolder* sharedCopyOf(const QString& text);
 
-    bool m_inBlock; // the BSTR lives in this holder's block
+    Storage m_storage;
     BSTR m_bstr;
+    QString m_text; // InText: the QString whose buffer m_bstr is
 };
 
 // The host's value type: an OLE variant plus a shared holder of its BSTR.
@@ -101,6 +110,7 @@ public:
     HRESULT changeType(VARTYPE type, USHORT flags = 0);
 
     // The text of VT_BSTR, VT_LPSTR, VT_LPWSTR and host code 0x8002 values; empty otherwise.
+    // A long text the variant made itself is shared with it, not copied.
     QString bstrText() const;
 
     // Value readings of JSON members: VT_EMPTY and VT_NULL give the default, other
