@@ -12,6 +12,7 @@
 #include <sornavel/sornavel.h>
 
 #include "client/derazeviverezosessionproxy.h"
+#include "ipcapi/kipcmembers.h"
 #include "ipcapi/kipcrequestcore.h"
 #include "jsobject/kjscall.h"
 
@@ -33,7 +34,19 @@ public:
     int closeChatSession(kjs::Call& call);
     // The messages: the rows of ipcmethods::kChatSessionRows after establishment and close
     // ("data" JSON text, "source" text, answered to the page's callback).
-    int request(const ipcmethods::Row& row, kjs::Call& call);
+    int chatMsgComment(kjs::Call& call) { return request(Rows::row<Rows::at("chatMsgComment")>(), call); }
+    int commitTask(kjs::Call& call) { return request(Rows::row<Rows::at("commitTask")>(), call); }
+    int chatVyCreateMsg(kjs::Call& call) { return request(Rows::row<Rows::at("chatVyCreateMsg")>(), call); }
+    int chatVyInsightMsg(kjs::Call& call) { return request(Rows::row<Rows::at("chatVyInsightMsg")>(), call); }
+    // The operation of each row, in the rows' order.
+    static constexpr ipcmembers::Operation<KChatSessionHandle> kOperations[] = {
+        {"establishChatSession", &KChatSessionHandle::establishChatSession},
+        {"closeChatSession", &KChatSessionHandle::closeChatSession},
+        {"chatMsgComment", &KChatSessionHandle::chatMsgComment},
+        {"commitTask", &KChatSessionHandle::commitTask},
+        {"chatVyCreateMsg", &KChatSessionHandle::chatVyCreateMsg},
+        {"chatVyInsightMsg", &KChatSessionHandle::chatVyInsightMsg},
+    };
     int getChatSessionId(kjs::Call& call);
 
     // The close of a copilot whose web view went away: nobody receives the answer.
@@ -57,7 +70,10 @@ public slots:
     void onHandleResponseResult(const QString& taskId, const mirelo::VIraduzuIpcResult& result);
 
 private:
+    using Rows = ipcmethods::RowsOf<ipcmethods::kChatSessionRows>;
     using Sent = ipccore::RequestCore::Sent;
+    // A message's row through the request core.
+    int request(const ipcmethods::Row& row, kjs::Call& call);
     // The line of a request's task id.
     using TaskLine = std::function<QString(const QString& taskId)>;
     static const ipcmethods::Row& row(const char* method);

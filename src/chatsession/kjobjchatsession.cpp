@@ -58,5 +58,5 @@ KJSMemberList KJObjChatSession::members()
     };
     // The messages are the session's rows after establishment and close.
     constexpr std::size_t messages = 2;
-    return concat({own, ipcmembers::rows<Session, Handle, ipcmethods::kChatSessionRows, messages>()});
+    return concat({own, ipcmembers::named<Session, ipcmethods::kChatSessionRows, Handle::kOperations, messages>()});
 }

@@ -8,11 +8,13 @@
 // method of each, tessivane-host refuses scripted methods that no row sends, and the
 // suites check every row against what the module really sends.
 //
-// Adding a request to a family is one row in its table; a named proxy operation for it is
-// one more line in the proxy (TESSIVANE_PROXY_OPERATION).
+// Adding a request to a family is one row in its table, plus the handle's named operation
+// for it (RowsOf, ipcmembers::named); a named proxy operation for it is one more line in
+// the proxy (TESSIVANE_PROXY_OPERATION).
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 namespace ipcmethods {
@@ -165,6 +167,29 @@ constexpr const Row* find(const Row (&rows)[N], const char* method)
     }
     return nullptr;
 }
+
+// A family's rows as a handle's named operations see them: an operation names its row by
+// its page method, `Rows::row<Rows::at("getGuideContent")>()`, and a method no row has
+// does not compile.
+template <const auto& Rows>
+struct RowsOf
+{
+    // The index of the page method's row; one past the last when there is none.
+    static constexpr std::size_t at(const char* method)
+    {
+        std::size_t i = 0;
+        while (i < std::size(Rows) && !detail::same(Rows[i].method, method))
+            ++i;
+        return i;
+    }
+
+    template <std::size_t I>
+    static constexpr const Row& row()
+    {
+        static_assert(I < std::size(Rows), "no row has this page method");
+        return Rows[I];
+    }
+};
 
 // The IPC method a family's page method sends; null when no row names it.
 constexpr const char* sent(const char* family, const char* method)

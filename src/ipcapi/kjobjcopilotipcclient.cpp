@@ -11,6 +11,6 @@ KJSMemberList KJObjCopilotIpcClient::members()
     return kjs::concat({
         {kjs::property(L"Request", &kjs::singletonGetter<KJObjCopilotIpcClientRequest>),
          kjs::property(L"Session", &KJObjCopilotIpcClientSession::emptySessionGetter)},
-        ipcmembers::rows<kjs::BySingleton<&Handle::instance>, Handle, ipcmethods::kClientRows>(),
+        ipcmembers::named<kjs::BySingleton<&Handle::instance>, ipcmethods::kClientRows, Handle::kOperations>(),
     });
 }

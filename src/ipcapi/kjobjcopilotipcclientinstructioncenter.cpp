@@ -6,5 +6,6 @@
 KJSMemberList KJObjCopilotIpcClientInstructionCenter::members()
 {
     using Handle = VIraduzuIpcClientInstructionCenterApiHandle;
-    return ipcmembers::rows<kjs::BySingleton<&Handle::instance>, Handle, ipcmethods::kInstructionCenterRows>();
+    return ipcmembers::named<kjs::BySingleton<&Handle::instance>, ipcmethods::kInstructionCenterRows,
+                             Handle::kOperations>();
 }

@@ -11,7 +11,7 @@ KJSMemberList KJObjCopilotIpcClientRequest::members()
     using On = kjs::Bind<Lookup>;
     return kjs::concat({
         {kjs::property(L"InstructionCenter", &kjs::singletonGetter<KJObjCopilotIpcClientInstructionCenter>)},
-        ipcmembers::rows<Lookup, Handle, ipcmethods::kRequestRows>(),
+        ipcmembers::named<Lookup, ipcmethods::kRequestRows, Handle::kOperations>(),
         {kjs::method(L"getCopilotSceneConfig", kjs::kAsyncMethodFlags, KJSHostObject,
                      On::to<&Handle::getCopilotSceneConfig>, {kjs::jsonParam(L"{copilotSceneSign}")}),
          kjs::method(L"getCopilotCommonConfig", kjs::kAsyncMethodFlags, KJSHostObject,

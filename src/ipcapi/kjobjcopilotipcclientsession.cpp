@@ -34,9 +34,9 @@ KJSMemberList KJObjCopilotIpcClientSession::members()
                      kjs::Bind<Creator>::to<&Handle::createCopilotClientSessionProxy>),
          kjs::method(L"destroy", kjs::kAsyncMethodFlags, KJSHostObject,
                      On::to<&Handle::destroyCopilotClientSessionProxy>)},
-        ipcmembers::rows<WithKey, Handle, ipcmethods::kSessionRows, 0, generic>(),
+        ipcmembers::named<WithKey, ipcmethods::kSessionRows, Handle::kOperations, 0, generic>(),
         {kjs::method(L"getChatSessionId", kjs::kAsyncMethodFlags, KJSHostObject, On::to<&Handle::getChatSessionId>)},
-        ipcmembers::rows<WithKey, Handle, ipcmethods::kSessionRows, generic>(),
+        ipcmembers::named<WithKey, ipcmethods::kSessionRows, Handle::kOperations, generic>(),
     });
 }
 

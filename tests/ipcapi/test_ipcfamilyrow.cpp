@@ -48,6 +48,35 @@ public:
     static KJSMemberList members() { return ipcmembers::rows<kjs::BySingleton<&Handle::instance>, Handle, Rows>(); }
 };
 
+// A family whose members run named operations: each counts its runs, then sends its row.
+struct ProbeOperations
+{
+    int getProbeList(kjs::Call& call)
+    {
+        ++runs;
+        return VIraduzuIpcClientApiHandle::instance()->request(kClientProbe[0], call);
+    }
+    int runs = 0;
+    static ProbeOperations& instance()
+    {
+        static ProbeOperations operations;
+        return operations;
+    }
+    static ProbeOperations* find(kjs::Call&) { return &instance(); }
+    static constexpr ipcmembers::Operation<ProbeOperations> kOperations[] = {
+        {"getProbeList", &ProbeOperations::getProbeList},
+    };
+};
+
+class KJObjProbeNamed : public KJCExtendJsObj<KJObjProbeNamed>
+{
+public:
+    static KJSMemberList members()
+    {
+        return ipcmembers::named<ProbeOperations, kClientProbe, ProbeOperations::kOperations>();
+    }
+};
+
 class IpcFamilyRowTest : public ModuleTest
 {
 protected:
@@ -149,4 +178,19 @@ TEST_F(IpcFamilyRowTest, ARequestAddedAsOneRowIsSentAndAnswered)
         EXPECT_EQ(callbackArgs(last).data.value(QStringLiteral("task_id")).toString(), taskId) << where;
         c.object->Release();
     }
+}
+
+TEST_F(IpcFamilyRowTest, ARowsMemberRunsTheNamedOperationOfItsRow)
+{
+    const int before = ProbeOperations::instance().runs;
+    LogCapture log;
+    auto* object = new KJObjProbeNamed;
+    const CallResult r = call(object, QStringLiteral("getProbeList"),
+                              {json({{QStringLiteral("data"), QStringLiteral("d")}}), function(1)});
+    expectTaskId(r, "getProbeList");
+    EXPECT_EQ(ProbeOperations::instance().runs, before + 1);
+    EXPECT_EQ(log.lines(QStringLiteral("tessivane")).value(0),
+              infoLine(QStringLiteral("VIraduzuIpcClientApiHandle::getProbeList"), QStringLiteral("start reqeust")));
+    EXPECT_EQ(sornavel::Service::instance().requests(QStringLiteral("get_probe_list")).size(), 1);
+    object->Release();
 }

@@ -1,8 +1,11 @@
-// Every channel factory of the copilot client library answers null
-// (copilot_service.faults.null_channels): each request fails at once, and no callback comes.
+// No channel can be made: every channel factory of the copilot client library answers
+// null (copilot_service.faults.null_channels), or the library lacks DestroyCopilotChannel
+// and the module does not take it (pages.library.lacksdestroy runs this page against such
+// a build). Each request fails at once, no callback comes, and nothing reaches the service.
 
 var calls = [
     ["an IPC client request", function (cb) { return CopilotIpcClient.commitTask({data: "{}"}, cb); }],
+    ["an IPC client named request", function (cb) { return CopilotIpcClient.getGuideContent({data: "{}"}, cb); }],
     ["a Request family request", function (cb) { return CopilotIpcClient.Request.getPresetList({data: {}}, cb); }],
     ["an instruction-center request", function (cb) {
         return CopilotIpcClient.Request.InstructionCenter.instructionList({data: {}}, cb);
@@ -35,4 +38,5 @@ calls.forEach(function (row) {
 test("a synchronous configuration query says the library is not available", function () {
     assert.deepEqual(CopilotIpcClient.Request.getCopilotCommonConfig(),
                      {success: false, message: "copilot client library is not available"});
+    assert.equal(host.copilotService.requests().length, 0, "nothing reached the service");
 });
