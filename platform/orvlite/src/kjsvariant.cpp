@@ -14,8 +14,8 @@ constexpr size_t kMaxTextBytes = 0x7FFFFFF0u;
 // From this length on a text's BSTR is a QString's buffer, shared when it is read back;
 // below it one block holding holder and text costs less than a second allocation.
 constexpr int kSharedTextUnits = 256;
-// With malloc's 16-byte alignment the code units start 8 bytes past the 24-byte header.
-constexpr size_t kSharedTextAlignment = 16;
+// The BSTR's length prefix, in code units.
+constexpr size_t kPrefixUnits = sizeof(quint32) / sizeof(QChar);
 
 // Where an InText holder's QString sits in its block.
 constexpr size_t kTextAt = (sizeof(KJSBstrHolder) + alignof(QString) - 1) & ~(alignof(QString) - 1);
@@ -62,20 +62,20 @@ KJSBstrHolder* KJSBstrHolder::copyOf(const QString& text)
 
 KJSBstrHolder* KJSBstrHolder::sharedCopyOf(const QString& text)
 {
-    // A QString buffer aligned past its header leaves a gap before the code units, where
-    // the BSTR's length prefix goes. Null (the caller makes a plain block) when the buffer
-    // cannot be had or its gap is too small.
+    // The code units start two units into a QString buffer made that much larger: the
+    // BSTR's length prefix goes before them, whatever the header's size and the block's
+    // alignment (Qt's own gap after the header is none on some, e.g. 32-bit Windows).
+    // QString takes a buffer whose code units do not follow its header for raw data and
+    // copies it before any change. Null (the caller makes a plain block) when no buffer.
     const size_t units = size_t(text.size());
-    QArrayData* data = QArrayData::allocate(sizeof(QChar), kSharedTextAlignment, units + 1);
+    QArrayData* data = QArrayData::allocate(sizeof(QChar), alignof(QArrayData), units + 1 + kPrefixUnits);
     if (!data)
         return nullptr;
-    if (size_t(data->offset) < sizeof(QArrayData) + sizeof(quint32)) {
-        QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
-        return nullptr;
-    }
+    data->offset += qptrdiff(sizeof(quint32));
+    data->alloc -= uint(kPrefixUnits);
     char* block = static_cast<char*>(std::malloc(kTextAt + sizeof(QString)));
     if (!block) {
-        QArrayData::deallocate(data, sizeof(QChar), kSharedTextAlignment);
+        QArrayData::deallocate(data, sizeof(QChar), alignof(QArrayData));
         return nullptr;
     }
     char* payload = static_cast<char*>(data->data());
