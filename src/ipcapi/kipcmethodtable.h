@@ -155,7 +155,6 @@ constexpr bool same(const char* a, const char* b)
 // Every family's rows, in README's order.
 inline constexpr auto kRows = detail::join(kClientRows, kRequestRows, kInstructionCenterRows, kSessionRows,
                                            kChatSessionRows, kCopilotRows);
-inline constexpr std::size_t kRowCount = kRows.size();
 
 // The row of a family's page method; null when there is none.
 template <std::size_t N>
