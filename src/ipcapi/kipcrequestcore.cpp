@@ -1,5 +1,6 @@
 #include "kipcrequestcore.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 #include <orvlite/kjsapiutil.h>
@@ -102,6 +103,29 @@ QString responseSlot()
     return QStringLiteral("onHandleResponseResult");
 }
 
+QString ipcMethodText(const ipcmethods::Row& row)
+{
+    // One text per row of the tables, made once and only read after: the record a channel
+    // keeps of each waiting request then shares it instead of holding a copy.
+    static const QHash<const ipcmethods::Row*, QString> texts = [] {
+        QHash<const ipcmethods::Row*, QString> made;
+        const auto add = [&made](const auto& rows) {
+            for (const ipcmethods::Row& r : rows)
+                if (r.ipcMethod)
+                    made.insert(&r, QString::fromLatin1(r.ipcMethod));
+        };
+        add(ipcmethods::kClientRows);
+        add(ipcmethods::kRequestRows);
+        add(ipcmethods::kInstructionCenterRows);
+        add(ipcmethods::kSessionRows);
+        add(ipcmethods::kChatSessionRows);
+        add(ipcmethods::kCopilotRows);
+        return made;
+    }();
+    const auto it = texts.constFind(&row);
+    return it != texts.cend() ? *it : QString::fromLatin1(row.ipcMethod);
+}
+
 int RequestCore::request(const RequestPolicy& policy, const ipcmethods::Row& row, const SendFunction& send,
                          kjs::Call& call, const QString& owner)
 {
@@ -143,7 +167,7 @@ int RequestCore::readAndSend(const RequestPolicy& policy, const ipcmethods::Row*
                            L", ext: ", ailog::json(input.ext)});
     if (!row)
         return call.fail(policy.rowRequired ? QStringLiteral("callFucntion is null") : policy.noProxyText);
-    input.method = row->ipcMethod ? QString::fromLatin1(row->ipcMethod) : input.action;
+    input.method = row->ipcMethod ? ipcMethodText(*row) : input.action;
     const Sent sent = this->send(
         policy.noProxyText,
         [&]() -> std::optional<QString> {

@@ -31,6 +31,8 @@ namespace ipccore {
 
 // The slot every handle names when it sends.
 QString responseSlot();
+// A row's IPC method as a text; the same shared text for every request of a table's row.
+QString ipcMethodText(const ipcmethods::Row& row);
 
 enum class ArgsCheck {
     Standard, // "empty this" / "empty param" / "empty json obj"
