@@ -157,7 +157,7 @@ KChatSessionHandle::Sent KChatSessionHandle::send(const ipcmethods::Row& row, co
         if (!m_copilotClientSessionProxy)
             return std::nullopt;
         // A close without a slot reaches nobody.
-        const QString taskId = m_copilotClientSessionProxy->send(QLatin1String(row.ipcMethod), data,
+        const QString taskId = m_copilotClientSessionProxy->send(ipccore::ipcMethodText(row), data,
                                                                  slot.isEmpty() ? nullptr : this, slot, source,
                                                                  QJsonObject());
         if (taskIdOut)

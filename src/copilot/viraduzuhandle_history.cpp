@@ -49,7 +49,7 @@ int VIraduzuHandle::historyRequest(const ipcmethods::Row& row, ipccore::RequestC
     int status = 1;
     if (!readHistoryArgs(name, call, &map, &data, &source, &status))
         return status;
-    const QString method = QLatin1String(row.ipcMethod);
+    const QString method = ipccore::ipcMethodText(row);
     const ipccore::RequestCore::Sent sent = requests.send(
         noProxyText, [&]() -> std::optional<QString> { return step(name, method, data, source); },
         call.pendingCallback(1));
