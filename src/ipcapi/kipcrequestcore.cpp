@@ -105,24 +105,17 @@ QString responseSlot()
 
 QString ipcMethodText(const ipcmethods::Row& row)
 {
-    // One text per row of the tables, made once and only read after: the record a channel
-    // keeps of each waiting request then shares it instead of holding a copy.
-    static const QHash<const ipcmethods::Row*, QString> texts = [] {
-        QHash<const ipcmethods::Row*, QString> made;
-        const auto add = [&made](const auto& rows) {
-            for (const ipcmethods::Row& r : rows)
-                if (r.ipcMethod)
-                    made.insert(&r, QString::fromLatin1(r.ipcMethod));
-        };
-        add(ipcmethods::kClientRows);
-        add(ipcmethods::kRequestRows);
-        add(ipcmethods::kInstructionCenterRows);
-        add(ipcmethods::kSessionRows);
-        add(ipcmethods::kChatSessionRows);
-        add(ipcmethods::kCopilotRows);
+    // One text per IPC method of the tables, made once and only read after: the record a
+    // channel keeps of each waiting request then shares it instead of holding a copy. Keyed
+    // by the method's characters, which every copy of a row points to.
+    static const QHash<const char*, QString> texts = [] {
+        QHash<const char*, QString> made;
+        for (const ipcmethods::Row& r : ipcmethods::kRows)
+            if (r.ipcMethod)
+                made.insert(r.ipcMethod, QString::fromLatin1(r.ipcMethod));
         return made;
     }();
-    const auto it = texts.constFind(&row);
+    const auto it = texts.constFind(row.ipcMethod);
     return it != texts.cend() ? *it : QString::fromLatin1(row.ipcMethod);
 }
 
